@@ -1,0 +1,21 @@
+#pragma once
+// The known-players file PLVN_{server}.lst written by a sibling tool: sections
+// "PlayersKnownTo.<character>" (keys are player names) and
+// "PlayerInfo.<player>" (GM, Class, Level, Race, Guild, LogDate).
+#include <string>
+#include <vector>
+
+namespace gamefiles {
+
+// The key names of "PlayersKnownTo." + character, in file order, whole.
+std::vector<std::string> PlayersKnownTo(const std::string& path,
+                                        const std::string& character);
+
+struct PlayerInfo {
+  std::string name;  // "* GM * Name" when GM is set, else the name
+  std::string playerClass, level, race, guild, logDate;  // "unknown" if absent
+};
+PlayerInfo ReadPlayerInfo(const std::string& path,
+                          const std::string& playerName);
+
+}  // namespace gamefiles

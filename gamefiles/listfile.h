@@ -1,0 +1,31 @@
+#pragma once
+// The character list file {name}_{server}.ini: sections [Friends] and
+// [Ignored], keys Friend0..Friend99 and Ignored0..Ignored99, "*NULL*" in an
+// empty slot. Other sections and lines are never touched.
+#include <string>
+#include <vector>
+
+namespace gamefiles {
+
+inline constexpr int MaxListEntries = 100;
+inline constexpr const char* kEmptySlot = "*NULL*";
+
+// The names of one slot index; empty where the slot holds no name.
+struct ListSlot {
+  std::string friendName;
+  std::string ignoredName;
+};
+
+// The 100 slots of a list file, read once. A missing or unreadable file gives
+// 100 empty slots. Values holding a line break or NUL count as no name.
+std::vector<ListSlot> ReadListFile(const std::string& path);
+
+// Writes Friend0, Ignored0, Friend1, ... Ignored99 (names packed from slot 0,
+// the placeholder after them; names past the 100th are not written) in one
+// safe replacement of the file. Throws PlatformError("Unable to write to " +
+// path) when it cannot be written; the file is then unchanged.
+void WriteListFile(const std::string& path,
+                   const std::vector<std::string>& friends,
+                   const std::vector<std::string>& ignored);
+
+}  // namespace gamefiles

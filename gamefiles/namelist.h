@@ -1,0 +1,56 @@
+#pragma once
+// A name list: player names in ascending locale order ignoring case, each name
+// at most once ignoring case, stored untrimmed with its own letter case.
+// Each name's collation key is computed once. An edit leaves the new name at
+// the old place, so the list can be out of order until it is next loaded:
+// uniqueness never depends on the order.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace gamefiles {
+
+// A name may not hold a line break or NUL: written into a list file it would
+// change the file's structure.
+bool IsAcceptableName(std::string_view name);
+
+class NameList {
+ public:
+  int Count() const { return static_cast<int>(items_.size()); }
+  const std::string& At(int index) const { return items_[index].name; }
+
+  // Index of the first name equal to `name` ignoring case, or -1.
+  int IndexOf(std::string_view name) const;
+  bool Contains(std::string_view name) const;
+
+  // Where Add would insert the name (a binary search over the shown order).
+  int InsertionPoint(std::string_view key) const;
+
+  // Adds the name at its sorted place unless the list holds it (or it is not
+  // acceptable). Gives the new index, or -1 when nothing was added.
+  int Add(std::string name);
+
+  // Adds many names in one merge; names already held, repeated or not
+  // acceptable are skipped. Gives how many were added. The list must be in
+  // order for the merge to keep it so (it is after every load).
+  size_t AddMany(std::vector<std::string> names);
+
+  // Puts the name at the index without re-sorting.
+  void Replace(int index, std::string name);
+  void Remove(int index);
+  void Clear();
+
+  std::vector<std::string> Names() const;
+
+ private:
+  struct Item {
+    std::string name;
+    std::string key;
+  };
+  std::vector<Item> items_;
+  std::unordered_set<std::string> keys_;
+};
+
+}  // namespace gamefiles

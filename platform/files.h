@@ -1,0 +1,67 @@
+#pragma once
+// File-system services: the game-folder listing, case-blind lookup of game
+// files, whole-file reads and the safe replacement of a file's content.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The path separator of this system ('\\' on Windows, '/' elsewhere).
+char PathSeparator();
+
+// Names (without folder) of the plain files in the folder part of
+// `folderAndPattern` whose names match its last part. The pattern is matched
+// ignoring letter case; '*' stands for any run of characters, the empty run
+// included. Folders, hidden files (and system files on Windows) are left out.
+// Names come as stored on disk, sorted ascending ignoring letter case. An
+// empty folder part means the current folder.
+std::vector<std::string> ListFiles(const std::string& folderAndPattern);
+
+// The path of the file `name` in `folder` (which ends in a separator or is
+// empty), whatever the letter case of the name on disk: the exact name when
+// it exists, else the first entry equal to it ignoring case, else
+// folder + name unchanged.
+std::string FindFile(const std::string& folder, const std::string& name);
+
+// True when the path names a plain file (not a folder).
+bool IsPlainFile(const std::string& path);
+
+// Reads a whole file. False when it is missing or cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+
+// Replaces the content of the file safely: the old content stays whole until
+// the new one is complete. A symbolic link is followed; mode, owner and group
+// are kept. A file whose permission bits (read-only attribute) allow no
+// writing is refused, whoever runs the program. Returns false when the file
+// could not be written; the file is then exactly as it was.
+bool ReplaceFileContent(const std::string& path, std::string_view bytes);
+
+// Full path of the running executable.
+std::string ExecutablePath();
+
+// Reads a text file from start to end while other programs may keep it open
+// for reading and writing (the game writes its chat logs while it runs).
+class SharedReader {
+ public:
+  SharedReader() = default;
+  ~SharedReader();
+  SharedReader(const SharedReader&) = delete;
+  SharedReader& operator=(const SharedReader&) = delete;
+
+  // Opens an existing file. False when it is missing or cannot be opened.
+  bool Open(const std::string& path);
+  // Reads up to `size` bytes; 0 at the end of the file or on a read error.
+  size_t Read(char* buffer, size_t size);
+  void Close();
+  bool IsOpen() const;
+
+ private:
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
+  int fd_ = -1;
+#endif
+};
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+#pragma once
+// Every test program runs with its own registry and lock folders, so no test
+// touches the user's real settings; TempDir gives a test a folder of its own.
+#include <string>
+
+namespace testenv {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  // The folder, ending in the path separator.
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+bool Exists(const std::string& path);
+
+// The registry folder of this test program (set in PALVANE_REGISTRY_DIR).
+std::string RegistryDir();
+// Empties the registry folder, so a test starts on a clean machine.
+void ResetRegistry();
+
+}  // namespace testenv

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs, when any is missing.
+# Sourced by run.sh and test.sh; extra packages may be passed as arguments.
+set -euo pipefail
+
+palvane_packages=(cmake make g++ pkg-config qt6-base-dev libgl-dev libgtest-dev
+                  libicu-dev fonts-dejavu-core "$@")
+
+palvane_missing=()
+for p in "${palvane_packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    palvane_missing+=("$p")
+  fi
+done
+if [ ${#palvane_missing[@]} -gt 0 ]; then
+  echo "Installing: ${palvane_missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y "${palvane_missing[@]}"
+fi
