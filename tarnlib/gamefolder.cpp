@@ -1,0 +1,76 @@
+#include "tarnlib/gamefolder.h"
+
+#include "platform/files.h"
+#include "platform/registry.h"
+#include "tarnlib/cmdline.h"
+#include "tarnlib/settings.h"
+
+namespace tarn {
+
+std::string IncludeTrailingBackslash(const std::string& path) {
+  const char sep = platform::PathSeparator();
+  if (!path.empty() && path.back() == sep) return path;
+  return path + sep;
+}
+
+bool IsGameFolderInvalid(const std::string& folder) {
+  const std::string dir = IncludeTrailingBackslash(folder);
+  // Under Wine or on a copied installation the names may come in another
+  // letter case (everquest.exe), which the game itself does not mind.
+  if (!platform::IsPlainFile(platform::FindFile(dir, "EverQuest.exe"))) return true;
+  return !platform::IsPlainFile(platform::FindFile(dir, "eqclient.ini"));
+}
+
+namespace {
+
+bool Accepted(const std::string& candidate) {
+  return !candidate.empty() && !IsGameFolderInvalid(candidate);
+}
+
+}  // namespace
+
+GameFolderSearch LocateGameFolder(const std::function<std::string()>& pickFolder) {
+  using platform::OpenRegistryKey;
+  using platform::RegRoot;
+
+  GameFolderSearch result;
+  std::string& candidate = result.folder;
+
+  if (StartMode == 3) {
+    candidate = CommandArgs;
+    // A folder from the command line is used as given and leaves the
+    // registry alone.
+    if (Accepted(candidate)) return result;
+    result.warning = kGivenFolderMissing;
+  }
+
+  // Each source that answers replaces the candidate, even with an empty
+  // value; a key that does not open leaves it as it was.
+  if (auto family = OpenRegistryKey(RegRoot::LocalMachine, kFamilyKey, false)) {
+    if (StartMode == 2) candidate = family->ReadString("EverQuestTestPath");
+    if (!Accepted(candidate)) {
+      if (StartMode == 2) result.warning = kTestFolderMissing;
+      candidate = family->ReadString("EverQuestPath");
+    }
+  }
+
+  if (!Accepted(candidate)) {
+    if (auto installer = OpenRegistryKey(RegRoot::LocalMachine, kGameAppPathKey, false))
+      candidate = installer->ReadString("Path");
+  }
+
+  if (!Accepted(candidate) && pickFolder) {
+    std::string picked = pickFolder();
+    if (!picked.empty()) {
+      candidate = picked;
+      // Remembered untested: the caller checks it and says so when it is not
+      // a game folder; the next start then falls past it again.
+      if (auto family = OpenRegistryKey(RegRoot::LocalMachine, kFamilyKey, true))
+        family->WriteString("EverQuestPath", candidate);
+    }
+  }
+
+  return result;
+}
+
+}  // namespace tarn
