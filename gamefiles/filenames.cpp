@@ -1,0 +1,67 @@
+#include "gamefiles/filenames.h"
+
+#include <string>
+
+#include "tarnlib/entries.h"
+
+namespace gamefiles {
+
+namespace {
+
+// The game and the old tool cut these names at 255 characters; the cuts decide
+// which ".ini" ends an overlong name, so they are kept.
+constexpr std::size_t kMaxCut = 255;
+
+}  // namespace
+
+std::string EntryFromUiFileName(std::string_view fileName) {
+  const std::size_t p = fileName.find('_');
+  if (p == std::string_view::npos) return {};
+
+  // "UI" in any letter case; only a..z are folded, as the game does.
+  std::string head(fileName.substr(0, p));
+  for (char& c : head) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  if (head != "UI") return {};
+
+  std::string_view rest = fileName.substr(p + 1, kMaxCut);
+  const std::size_t q = rest.find('_');
+  // Names from the listing always hold the second "_"; without it the name
+  // part comes out empty and no entry results.
+  std::string_view name;
+  if (q != std::string_view::npos) {
+    name = rest.substr(0, q);
+    rest = rest.substr(q + 1, kMaxCut);
+  }
+
+  // The extension is matched in lower case only, like the game's own lookup.
+  const std::size_t r = rest.find(".ini");
+  if (r == std::string_view::npos) return {};
+  const std::string_view server = rest.substr(0, r);
+
+  // A server code that reads as a number other than 0 is not a server.
+  if (name.empty() || server.empty() || tarn::ReadInteger(server) != 0) {
+    return {};
+  }
+  std::string entry(server);
+  entry += '_';
+  entry += name;
+  return entry;
+}
+
+std::string ListFileName(std::string_view entry) {
+  return tarn::CharacterOfEntry(entry) + "_" + tarn::ServerOfEntry(entry) +
+         ".ini";
+}
+
+std::string LogFileName(std::string_view entry) {
+  return "eqlog_" + tarn::CharacterOfEntry(entry) + "_" +
+         tarn::ServerOfEntry(entry) + ".txt";
+}
+
+std::string KnownPlayersFileName(std::string_view entry) {
+  return "PLVN_" + tarn::ServerOfEntry(entry) + ".lst";
+}
+
+}  // namespace gamefiles

@@ -1,0 +1,50 @@
+#include "gamefiles/knownplayers.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/files.h"
+#include "platform/profile.h"
+
+namespace gamefiles {
+
+namespace {
+
+// The file is read once per call: a missing or unreadable file reads as an
+// empty one, so it simply has no sections.
+platform::ProfileText ReadProfile(const std::string& path) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(path, bytes)) bytes.clear();
+  return platform::ProfileText(std::move(bytes));
+}
+
+}  // namespace
+
+std::vector<std::string> PlayersKnownTo(const std::string& path,
+                                        const std::string& character) {
+  return ReadProfile(path).Keys("PlayersKnownTo." + character);
+}
+
+PlayerInfo ReadPlayerInfo(const std::string& path,
+                          const std::string& playerName) {
+  const platform::ProfileText text = ReadProfile(path);
+  const std::string section = "PlayerInfo." + playerName;
+  // "unknown" stands only for a missing key: a key written with an empty value
+  // says the sibling tool knows the field is empty.
+  const auto field = [&](std::string_view key) {
+    return text.Value(section, key).value_or("unknown");
+  };
+
+  PlayerInfo info;
+  const std::string gm = text.Value(section, "GM").value_or("");
+  info.name = gm.empty() ? playerName : "* " + gm + " * " + playerName;
+  info.playerClass = field("Class");
+  info.level = field("Level");
+  info.race = field("Race");
+  info.guild = field("Guild");
+  info.logDate = field("LogDate");
+  return info;
+}
+
+}  // namespace gamefiles
