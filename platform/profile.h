@@ -72,6 +72,7 @@ class ProfileEdit {
  private:
   std::string path_;
   ProfileText text_;
+  bool readable_ = true;  // false: the file exists but could not be read
 };
 
 }  // namespace platform

@@ -1,0 +1,292 @@
+// Profile (INI) files, by one set of rules on every system.
+//
+// The rules, in full:
+// - A line ends in LF or CR LF; a CR anywhere else is an ordinary byte of its
+//   line. The last line may lack a line end.
+// - A line whose first non-blank byte is '[' opens a section. Its name runs
+//   to the next ']' (to the end of the line when there is none), blanks
+//   around it dropped.
+// - Inside a section, a line holding '=' is a key: the name is what stands
+//   before the first '=', the value what follows it, each without the blanks
+//   (space, tab) around it; a value in a matching pair of ' or " loses the
+//   pair. A line without '=', or whose name is empty, is not a key: reads pass
+//   over it and writes leave it alone. Lines before the first section belong
+//   to no section.
+// - Section and key names match ignoring ASCII letter case. Only the first
+//   section of a name counts, and in it only the first key of a name; later
+//   ones are kept in the file but never read or written.
+// - A write changes or adds exactly one line. New lines end the way the
+//   text's first line ends (CR LF when the text has no line end yet).
+#include "platform/profile.h"
+
+#include <unordered_set>
+#include <utility>
+
+#include "platform/error.h"
+#include "platform/files.h"
+
+namespace platform {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+char AsciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  return true;
+}
+
+std::string_view Trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && IsBlank(s[b])) ++b;
+  while (e > b && IsBlank(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+// One line of the text: [begin, end) is its content, `next` where the
+// following line starts (after the line end, if any).
+struct Line {
+  size_t begin = 0;
+  size_t end = 0;
+  size_t next = 0;
+};
+
+// Walks the lines of a text one by one.
+class LineReader {
+ public:
+  explicit LineReader(std::string_view text) : text_(text) {}
+
+  bool Next(Line& line) {
+    if (pos_ >= text_.size()) return false;
+    size_t lf = text_.find('\n', pos_);
+    line.begin = pos_;
+    if (lf == std::string_view::npos) {
+      line.end = line.next = text_.size();
+    } else {
+      line.end = (lf > pos_ && text_[lf - 1] == '\r') ? lf - 1 : lf;
+      line.next = lf + 1;
+    }
+    pos_ = line.next;
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
+};
+
+// The name of the section a line opens, or nothing when it opens none.
+std::optional<std::string_view> SectionName(std::string_view line) {
+  size_t i = 0;
+  while (i < line.size() && IsBlank(line[i])) ++i;
+  if (i == line.size() || line[i] != '[') return std::nullopt;
+  std::string_view rest = line.substr(i + 1);
+  size_t close = rest.find(']');
+  if (close != std::string_view::npos) rest = rest.substr(0, close);
+  return Trim(rest);
+}
+
+// Splits a key line into name and raw value; false when the line is no key.
+bool SplitKey(std::string_view line, std::string_view& name,
+              std::string_view& value) {
+  size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return false;
+  name = Trim(line.substr(0, eq));
+  if (name.empty()) return false;
+  value = Trim(line.substr(eq + 1));
+  return true;
+}
+
+std::string_view Unquote(std::string_view v) {
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') &&
+      v.back() == v.front())
+    return v.substr(1, v.size() - 2);
+  return v;
+}
+
+// Where a section stands in the text.
+struct SectionSpan {
+  bool found = false;
+  size_t contentBegin = 0;  // start of the line after the header
+  size_t contentEnd = 0;    // start of the next section's header, or text end
+};
+
+SectionSpan FindSection(std::string_view text, std::string_view section) {
+  SectionSpan span;
+  LineReader reader(text);
+  Line line;
+  while (reader.Next(line)) {
+    auto name = SectionName(text.substr(line.begin, line.end - line.begin));
+    if (!name) continue;
+    if (span.found) {
+      span.contentEnd = line.begin;
+      return span;
+    }
+    if (SameName(*name, section)) {
+      span.found = true;
+      span.contentBegin = line.next;
+    }
+  }
+  span.contentEnd = text.size();
+  return span;
+}
+
+std::string LineEnd(std::string_view text) {
+  size_t lf = text.find('\n');
+  if (lf != std::string_view::npos && (lf == 0 || text[lf - 1] != '\r'))
+    return "\n";
+  return "\r\n";
+}
+
+}  // namespace
+
+ProfileText::ProfileText(std::string bytes) : bytes_(std::move(bytes)) {}
+
+std::optional<std::string> ProfileText::Value(std::string_view section,
+                                              std::string_view key) const {
+  std::string_view text = bytes_;
+  SectionSpan span = FindSection(text, section);
+  if (!span.found) return std::nullopt;
+  std::string_view body =
+      text.substr(span.contentBegin, span.contentEnd - span.contentBegin);
+  LineReader reader(body);
+  Line line;
+  while (reader.Next(line)) {
+    std::string_view name, value;
+    if (SplitKey(body.substr(line.begin, line.end - line.begin), name, value) &&
+        SameName(name, key))
+      return std::string(Unquote(value));
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> ProfileText::Keys(std::string_view section) const {
+  std::vector<std::string> keys;
+  std::string_view text = bytes_;
+  SectionSpan span = FindSection(text, section);
+  if (!span.found) return keys;
+  std::string_view body =
+      text.substr(span.contentBegin, span.contentEnd - span.contentBegin);
+  // A name written twice is one key; its first spelling is listed.
+  std::unordered_set<std::string> seen;
+  LineReader reader(body);
+  Line line;
+  while (reader.Next(line)) {
+    std::string_view name, value;
+    if (!SplitKey(body.substr(line.begin, line.end - line.begin), name, value))
+      continue;
+    std::string folded(name);
+    for (char& c : folded) c = AsciiLower(c);
+    if (seen.insert(std::move(folded)).second) keys.emplace_back(name);
+  }
+  return keys;
+}
+
+void ProfileText::Set(std::string_view section, std::string_view key,
+                      std::string_view value) {
+  std::string newLine;
+  newLine.reserve(key.size() + 1 + value.size());
+  newLine.append(key).append("=").append(value);
+  const std::string eol = LineEnd(bytes_);
+
+  std::string_view text = bytes_;
+  SectionSpan span = FindSection(text, section);
+  if (!span.found) {
+    std::string added;
+    if (!bytes_.empty() && bytes_.back() != '\n') added += eol;
+    added.append("[").append(section).append("]").append(eol);
+    added.append(newLine).append(eol);
+    bytes_ += added;
+    return;
+  }
+
+  // The key's own line, or else the end of the section's last non-blank line
+  // (the header itself when the section holds nothing but blank lines).
+  size_t insertAt = span.contentBegin;
+  bool lastLineEnded = text[span.contentBegin - 1] == '\n';
+  std::string_view body =
+      text.substr(span.contentBegin, span.contentEnd - span.contentBegin);
+  LineReader reader(body);
+  Line line;
+  while (reader.Next(line)) {
+    std::string_view content = body.substr(line.begin, line.end - line.begin);
+    std::string_view name, oldValue;
+    if (SplitKey(content, name, oldValue) && SameName(name, key)) {
+      bytes_.replace(span.contentBegin + line.begin, line.end - line.begin,
+                     newLine);
+      return;
+    }
+    if (!Trim(content).empty()) {
+      insertAt = span.contentBegin + line.next;
+      lastLineEnded = line.next > line.end;
+    }
+  }
+  std::string added;
+  if (!lastLineEnded) added += eol;
+  added.append(newLine).append(eol);
+  bytes_.insert(insertAt, added);
+}
+
+ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {}
+
+std::string ProfileFile::ReadString(std::string_view section,
+                                    std::string_view key,
+                                    std::string_view def) const {
+  std::string bytes;
+  if (!ReadWholeFile(path_, bytes)) return std::string(def);
+  auto value = ProfileText(std::move(bytes)).Value(section, key);
+  return value ? *value : std::string(def);
+}
+
+std::vector<std::string> ProfileFile::ReadSectionKeys(
+    std::string_view section) const {
+  std::string bytes;
+  if (!ReadWholeFile(path_, bytes)) return {};
+  return ProfileText(std::move(bytes)).Keys(section);
+}
+
+namespace {
+
+// The file's bytes, empty when it does not exist. False when it exists but
+// cannot be read: writing it then would lose what it holds.
+bool ReadForUpdate(const std::string& path, std::string& bytes) {
+  if (ReadWholeFile(path, bytes)) return true;
+  bytes.clear();
+  return !IsPlainFile(path);
+}
+
+}  // namespace
+
+void ProfileFile::WriteString(std::string_view section, std::string_view key,
+                              std::string_view value) {
+  std::string bytes;
+  if (!ReadForUpdate(path_, bytes))
+    throw PlatformError("Unable to write to " + path_);
+  ProfileText text(std::move(bytes));
+  text.Set(section, key, value);
+  if (!ReplaceFileContent(path_, text.Bytes()))
+    throw PlatformError("Unable to write to " + path_);
+}
+
+ProfileEdit::ProfileEdit(std::string path) : path_(std::move(path)) {
+  std::string bytes;
+  readable_ = ReadForUpdate(path_, bytes);
+  text_ = ProfileText(std::move(bytes));
+}
+
+void ProfileEdit::WriteString(std::string_view section, std::string_view key,
+                              std::string_view value) {
+  text_.Set(section, key, value);
+}
+
+void ProfileEdit::Commit() {
+  if (!readable_ || !ReplaceFileContent(path_, text_.Bytes()))
+    throw PlatformError("Unable to write to " + path_);
+}
+
+}  // namespace platform

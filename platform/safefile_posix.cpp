@@ -1,0 +1,255 @@
+// Whole-file reads and the safe replacement of a file's content.
+//
+// A file is replaced by writing the new content to a temporary file beside
+// it and renaming that over the old name, so a reader (or a crash) sees
+// either the old content or the new one, never a mixture. Where a rename
+// would break something the user set up (several hard links share the file)
+// or cannot be done (no new file can be made in the folder), the file is
+// rewritten in place, with its space reserved first so that a full disk is
+// found out before a single byte changes.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace platform {
+namespace {
+
+// Symbolic links are followed this many times at most (a loop fails).
+constexpr int kMaxLinkDepth = 40;
+
+bool WriteAll(int fd, std::string_view bytes, off_t offset) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done,
+                       offset + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string DirName(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file that writing to `path` really changes: the end of its chain of
+// symbolic links. The result may not exist yet (a new file, or a link that
+// points at a file still to be made).
+bool ResolveLinks(const std::string& path, std::string& target) {
+  std::string p = path;
+  for (int depth = 0; depth <= kMaxLinkDepth; ++depth) {
+    struct stat st;
+    if (lstat(p.c_str(), &st) != 0) {
+      if (errno != ENOENT) return false;
+      target = p;
+      return true;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      target = p;
+      return true;
+    }
+    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1,
+                     '\0');
+    for (;;) {
+      ssize_t n = readlink(p.c_str(), link.data(), link.size());
+      if (n < 0) return false;
+      if (static_cast<size_t>(n) < link.size()) {
+        link.resize(static_cast<size_t>(n));
+        break;
+      }
+      link.resize(link.size() * 2);  // the link changed while we looked
+    }
+    if (link.empty()) return false;
+    p = link[0] == '/' ? link : DirName(p) + "/" + link;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+// A name for a temporary file; the caller retries when it is taken.
+std::string TempName(const std::string& dir, const std::string& base) {
+  static uint64_t counter = 0;
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  uint64_t x = static_cast<uint64_t>(ts.tv_nsec) ^
+               (static_cast<uint64_t>(ts.tv_sec) << 30) ^
+               (static_cast<uint64_t>(getpid()) << 20) ^ (++counter * 0x9E3779B97F4A7C15ull);
+  x ^= x >> 33;
+  x *= 0xFF51AFD7ED558CCDull;
+  x ^= x >> 33;
+  char suffix[24];
+  std::snprintf(suffix, sizeof suffix, ".%012llx.tmp",
+                static_cast<unsigned long long>(x & 0xFFFFFFFFFFFFull));
+  // Stay well inside the 255-byte name limit whatever the file is called.
+  std::string shortBase = base.substr(0, 200);
+  return (dir == "/" ? std::string() : dir) + "/." + shortBase + suffix;
+}
+
+int CreateTemp(const std::string& dir, const std::string& base, mode_t mode,
+               std::string& tempPath) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tempPath = TempName(dir, base);
+    int fd = open(tempPath.c_str(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST && errno != EINTR) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool IsOutOfSpace(int err) {
+  return err == ENOSPC || err == EDQUOT || err == EFBIG;
+}
+
+// Overwrites the file where it stands: its inode, links, mode and owner stay
+// as they are. The space for the new content is reserved first, so a full
+// disk fails here with the old content intact.
+bool RewriteInPlace(const std::string& target, std::string_view bytes) {
+  int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return false;
+  }
+  if (!bytes.empty()) {
+    int err = posix_fallocate(fd, 0, static_cast<off_t>(bytes.size()));
+    if (err != 0 && (IsOutOfSpace(err) || err == EBADF || err == EIO)) {
+      // A failed reservation may still have grown the file; undo that.
+      struct stat now;
+      if (fstat(fd, &now) == 0 && now.st_size != st.st_size)
+        (void)ftruncate(fd, st.st_size);
+      close(fd);
+      return false;
+    }
+    // Any other error means the file system cannot reserve space; write
+    // without a reservation.
+  }
+  bool ok = WriteAll(fd, bytes, 0) &&
+            ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
+            fsync(fd) == 0;
+  if (close(fd) != 0) ok = false;
+  return ok;
+}
+
+void SyncFolder(const std::string& dir) {
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)fsync(fd);
+  close(fd);
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return false;
+  }
+  std::string out;
+  if (S_ISREG(st.st_mode) && st.st_size > 0)
+    out.reserve(static_cast<size_t>(st.st_size));
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  bytes.swap(out);
+  return true;
+}
+
+bool ReplaceFileContent(const std::string& path, std::string_view bytes) {
+  if (path.empty() || path.back() == '/') return false;
+  std::string target;
+  if (!ResolveLinks(path, target)) return false;
+
+  struct stat st;
+  bool exists = stat(target.c_str(), &st) == 0;
+  if (!exists && errno != ENOENT) return false;
+  if (exists) {
+    if (!S_ISREG(st.st_mode)) return false;
+    // Read-only by its permission bits: refused, even where the system would
+    // let this user write (root), as the read-only attribute is on Windows.
+    if ((st.st_mode & 0222) == 0) return false;
+    // A rename would split the file from its other names.
+    if (st.st_nlink > 1) return RewriteInPlace(target, bytes);
+  }
+
+  const std::string dir = DirName(target);
+  std::string temp;
+  // A new file gets 0666 less the umask from the kernel; the temporary file
+  // of an existing one stays private until it carries the old mode.
+  int fd = CreateTemp(dir, BaseName(target), exists ? 0600 : 0666, temp);
+  if (fd < 0) {
+    // No new file can be made here (a folder without write access, no free
+    // inodes): rewrite in place. A missing folder fails.
+    if (exists && errno != ENOENT && errno != ENOTDIR)
+      return RewriteInPlace(target, bytes);
+    return false;
+  }
+
+  auto discard = [&](int openFd) {
+    if (openFd >= 0) close(openFd);
+    unlink(temp.c_str());
+    return false;
+  };
+
+  if (exists) {
+    struct stat ts;
+    if (fstat(fd, &ts) != 0) return discard(fd);
+    // Owner first: changing it may clear set-id bits that the mode restores.
+    if ((ts.st_uid != st.st_uid || ts.st_gid != st.st_gid) &&
+        fchown(fd, st.st_uid, st.st_gid) != 0) {
+      // This user cannot give the new file the old owner; keep the file
+      // itself instead.
+      discard(fd);
+      return RewriteInPlace(target, bytes);
+    }
+    if (fchmod(fd, st.st_mode & 07777) != 0) return discard(fd);
+  }
+
+  if (!WriteAll(fd, bytes, 0) || fsync(fd) != 0) return discard(fd);
+  if (close(fd) != 0) return discard(-1);
+  if (rename(temp.c_str(), target.c_str()) != 0) return discard(-1);
+  SyncFolder(dir);
+  return true;
+}
+
+}  // namespace platform

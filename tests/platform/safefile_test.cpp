@@ -1,0 +1,256 @@
+// Whole-file reads and the safe replacement of a file's content.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "support/testenv.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::ReadWholeFile;
+using platform::ReplaceFileContent;
+using testenv::ReadFile;
+using testenv::TempDir;
+using testenv::WriteFile;
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct stat Stat(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+// Sets or clears the immutable flag; false where the file system has none.
+bool SetImmutable(const std::string& path, bool on) {
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (ok) {
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  close(fd);
+  return ok;
+}
+
+// A file system of 64 KiB, to run out of space on purpose.
+class SmallDisk {
+ public:
+  SmallDisk() : dir_(tmp_.path() + "disk") {
+    fs::create_directory(dir_);
+    mounted_ = mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=64k") == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) umount(dir_.c_str());
+  }
+  bool mounted() const { return mounted_; }
+  std::string file(const std::string& name) const { return dir_ + "/" + name; }
+  const std::string& dir() const { return dir_; }
+
+ private:
+  TempDir tmp_;
+  std::string dir_;
+  bool mounted_ = false;
+};
+
+TEST(ReadWholeFile, ReadsEveryByteAndFailsOnMissingOrFolder) {
+  TempDir tmp;
+  const std::string bytes("a\0b\r\n\xff\rz", 8);
+  WriteFile(tmp.file("f"), bytes);
+  std::string got;
+  ASSERT_TRUE(ReadWholeFile(tmp.file("f"), got));
+  EXPECT_EQ(got, bytes);
+
+  WriteFile(tmp.file("empty"), "");
+  EXPECT_TRUE(ReadWholeFile(tmp.file("empty"), got));
+  EXPECT_EQ(got, "");
+
+  EXPECT_FALSE(ReadWholeFile(tmp.file("missing"), got));
+  fs::create_directory(tmp.file("dir"));
+  EXPECT_FALSE(ReadWholeFile(tmp.file("dir"), got));
+}
+
+TEST(ReplaceFileContent, CreatesNewFileWithUmaskModeAndNoLeftovers) {
+  TempDir tmp;
+  mode_t old = umask(027);
+  bool ok = ReplaceFileContent(tmp.file("new.ini"), "hello\r\n");
+  umask(old);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ReadFile(tmp.file("new.ini")), "hello\r\n");
+  EXPECT_EQ(Stat(tmp.file("new.ini")).st_mode & 07777, 0640u);
+  EXPECT_EQ(Names(tmp.path()), std::vector<std::string>{"new.ini"});
+
+  ASSERT_TRUE(ReplaceFileContent(tmp.file("empty"), ""));
+  EXPECT_TRUE(testenv::Exists(tmp.file("empty")));
+  EXPECT_EQ(ReadFile(tmp.file("empty")), "");
+}
+
+TEST(ReplaceFileContent, KeepsModeOwnerAndGroup) {
+  TempDir tmp;
+  const std::string f = tmp.file("f");
+  WriteFile(f, "old content that is longer than the new one");
+  ASSERT_EQ(chmod(f.c_str(), 0604), 0);
+  bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(f.c_str(), 1234, 5678), 0);
+  }
+
+  ASSERT_TRUE(ReplaceFileContent(f, "new"));
+  EXPECT_EQ(ReadFile(f), "new");
+  struct stat st = Stat(f);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 5678u);
+  }
+  EXPECT_EQ(Names(tmp.path()), std::vector<std::string>{"f"});
+}
+
+TEST(ReplaceFileContent, FollowsSymbolicLinksAndKeepsThem) {
+  TempDir tmp;
+  fs::create_directory(tmp.file("real"));
+  WriteFile(tmp.file("real/target.ini"), "old");
+  // A relative link, reached through a second link.
+  fs::create_symlink("real/target.ini", tmp.file("link1"));
+  fs::create_symlink(tmp.file("link1"), tmp.file("link2"));
+
+  ASSERT_TRUE(ReplaceFileContent(tmp.file("link2"), "new"));
+  EXPECT_TRUE(fs::is_symlink(tmp.file("link1")));
+  EXPECT_TRUE(fs::is_symlink(tmp.file("link2")));
+  EXPECT_EQ(ReadFile(tmp.file("real/target.ini")), "new");
+  EXPECT_EQ(Names(tmp.file("real")), std::vector<std::string>{"target.ini"});
+
+  // A link to a file not made yet makes the file.
+  fs::create_symlink("real/later.ini", tmp.file("dangling"));
+  ASSERT_TRUE(ReplaceFileContent(tmp.file("dangling"), "made"));
+  EXPECT_TRUE(fs::is_symlink(tmp.file("dangling")));
+  EXPECT_EQ(ReadFile(tmp.file("real/later.ini")), "made");
+
+  fs::create_symlink("loop", tmp.file("loop"));
+  EXPECT_FALSE(ReplaceFileContent(tmp.file("loop"), "x"));
+}
+
+TEST(ReplaceFileContent, RewritesHardLinkedFileInPlace) {
+  TempDir tmp;
+  WriteFile(tmp.file("a"), "old old old");
+  fs::create_hard_link(tmp.file("a"), tmp.file("b"));
+  ino_t inode = Stat(tmp.file("a")).st_ino;
+
+  ASSERT_TRUE(ReplaceFileContent(tmp.file("a"), "new"));
+  EXPECT_EQ(ReadFile(tmp.file("a")), "new");
+  EXPECT_EQ(ReadFile(tmp.file("b")), "new");
+  EXPECT_EQ(Stat(tmp.file("b")).st_ino, inode);
+
+  ASSERT_TRUE(ReplaceFileContent(tmp.file("b"), "a longer content than before"));
+  EXPECT_EQ(ReadFile(tmp.file("a")), "a longer content than before");
+  EXPECT_EQ(Names(tmp.path()), (std::vector<std::string>{"a", "b"}));
+}
+
+// Each refusal leaves the file (or its absence) exactly as it was and no
+// temporary file behind.
+TEST(ReplaceFileContent, RefusesWithoutChangingAnything) {
+  TempDir tmp;
+  const std::string ro = tmp.file("readonly.ini");
+  WriteFile(ro, "keep me");
+  ASSERT_EQ(chmod(ro.c_str(), 0444), 0);
+  // Refused by its permission bits even for root, who could write it.
+  EXPECT_FALSE(ReplaceFileContent(ro, "changed"));
+  EXPECT_EQ(ReadFile(ro), "keep me");
+
+  // The same through a symbolic link and with a second hard link.
+  fs::create_symlink(ro, tmp.file("to-readonly"));
+  EXPECT_FALSE(ReplaceFileContent(tmp.file("to-readonly"), "changed"));
+  fs::create_hard_link(ro, tmp.file("second-name"));
+  EXPECT_FALSE(ReplaceFileContent(tmp.file("second-name"), "changed"));
+  EXPECT_EQ(ReadFile(ro), "keep me");
+
+  fs::create_directory(tmp.file("folder.ini"));
+  EXPECT_FALSE(ReplaceFileContent(tmp.file("folder.ini"), "x"));
+  EXPECT_TRUE(fs::is_directory(tmp.file("folder.ini")));
+
+  EXPECT_FALSE(ReplaceFileContent(tmp.file("missing/f.ini"), "x"));
+  EXPECT_FALSE(ReplaceFileContent("", "x"));
+
+  EXPECT_EQ(Names(tmp.path()),
+            (std::vector<std::string>{"folder.ini", "readonly.ini",
+                                      "second-name", "to-readonly"}));
+}
+
+TEST(ReplaceFileContent, ImmutableFileIsRefusedUnchanged) {
+  TempDir tmp;
+  const std::string f = tmp.file("f");
+  WriteFile(f, "old");
+  if (!SetImmutable(f, true))
+    GTEST_SKIP() << "no immutable flag here (needs root and a file system with it)";
+  bool ok = ReplaceFileContent(f, "new");
+  SetImmutable(f, false);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(ReadFile(f), "old");
+  EXPECT_EQ(Names(tmp.path()), std::vector<std::string>{"f"});
+}
+
+TEST(ReplaceFileContent, FolderWithoutNewFilesIsRewrittenInPlace) {
+  TempDir tmp;
+  fs::create_directory(tmp.file("locked"));
+  const std::string f = tmp.file("locked/f");
+  WriteFile(f, "old");
+  // An immutable folder takes no new names, even from root, but its files'
+  // content can still change.
+  if (!SetImmutable(tmp.file("locked"), true))
+    GTEST_SKIP() << "no immutable flag here (needs root and a file system with it)";
+  bool ok = ReplaceFileContent(f, "new and longer");
+  bool created = ReplaceFileContent(tmp.file("locked/other"), "x");
+  SetImmutable(tmp.file("locked"), false);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(ReadFile(f), "new and longer");
+  EXPECT_FALSE(created);
+  EXPECT_EQ(Names(tmp.file("locked")), std::vector<std::string>{"f"});
+}
+
+TEST(ReplaceFileContent, FullDiskFailsWithFileUnchanged) {
+  SmallDisk disk;
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs (needs root)";
+  const std::string big(200 * 1024, 'x');
+
+  const std::string f = disk.file("f.ini");
+  WriteFile(f, "old");
+  EXPECT_FALSE(ReplaceFileContent(f, big));
+  EXPECT_EQ(ReadFile(f), "old");
+  EXPECT_EQ(Names(disk.dir()), std::vector<std::string>{"f.ini"});
+
+  // In place (hard links): the reservation fails before anything changes.
+  fs::create_hard_link(f, disk.file("g.ini"));
+  EXPECT_FALSE(ReplaceFileContent(f, big));
+  EXPECT_EQ(fs::file_size(f), 3u);
+  EXPECT_EQ(ReadFile(f).substr(0, 10), "old");
+
+  EXPECT_FALSE(ReplaceFileContent(disk.file("new.ini"), big));
+  EXPECT_FALSE(testenv::Exists(disk.file("new.ini")));
+  EXPECT_EQ(Names(disk.dir()), (std::vector<std::string>{"f.ini", "g.ini"}));
+
+  // The disk is usable again afterwards.
+  EXPECT_TRUE(ReplaceFileContent(f, "fits"));
+  EXPECT_EQ(ReadFile(disk.file("g.ini")), "fits");
+}
+
+}  // namespace
