@@ -1,0 +1,30 @@
+// Palvane: the start-up sequence.
+#include <QApplication>
+
+#include <string>
+#include <vector>
+
+#include "app/just1fix.h"
+#include "tarnlib/cmdline.h"
+#include "tarnlib/settings.h"
+#include "ui/forms.h"
+#include "ui/modal.h"
+#include "ui/pvmain.h"
+
+int main(int argc, char* argv[]) {
+  std::vector<std::string> params(argv + (argc > 0 ? 1 : 0), argv + argc);
+  tarn::ParseCommandLine(params);
+  // A second copy ends at once, silently.
+  if (AlreadyRunning("KS_PLVN")) return 0;
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Palvane");
+  QGuiApplication::setApplicationDisplayName(tarn::kProductName);
+  modal::Install();
+  CreateForms();
+  fMain->show();
+  int status = app.exec();
+  DestroyForms();
+  tarn::CommandArgs.clear();
+  return status;
+}

@@ -1,0 +1,117 @@
+#include "ui/modal.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QQueue>
+
+#include "folderdialog/folderdialog.h"
+#include "tarnlib/messages.h"
+#include "ui/text.h"
+
+namespace modal {
+namespace {
+
+bool g_scripted = false;
+QQueue<int> g_answers;
+QQueue<QString> g_folders;
+QList<Shown> g_shown;
+
+int CloseAnswer(int buttons) {
+  if (buttons & Cancel) return Cancel;
+  if (buttons & No) return No;
+  return Ok;
+}
+
+QMessageBox::Icon ToQt(Icon icon) {
+  switch (icon) {
+    case Icon::Error: return QMessageBox::Critical;
+    case Icon::Warning: return QMessageBox::Warning;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::Information: return QMessageBox::Information;
+  }
+  return QMessageBox::NoIcon;
+}
+
+class Presenter : public tarn::MessagePresenter {
+ public:
+  void ShowMessage(const std::string& caption, const std::string& text,
+                   tarn::MessageIcon icon) override {
+    Show(QApplication::activeWindow(), FromCodePage(caption),
+         FromCodePage(text),
+         icon == tarn::MessageIcon::Error ? Icon::Error : Icon::Warning, Ok);
+  }
+};
+
+}  // namespace
+
+int Show(QWidget* parent, const QString& caption, const QString& text,
+         Icon icon, int buttons) {
+  if (g_scripted) {
+    g_shown.append({caption, text, icon, buttons});
+    if (g_answers.isEmpty()) return CloseAnswer(buttons);
+    return g_answers.dequeue();
+  }
+  QMessageBox box(ToQt(icon), caption, text, QMessageBox::NoButton, parent);
+  struct Pair { int ours; QMessageBox::StandardButton qt; };
+  const Pair pairs[] = {{Yes, QMessageBox::Yes}, {No, QMessageBox::No},
+                        {Ok, QMessageBox::Ok}, {Cancel, QMessageBox::Cancel}};
+  for (const Pair& p : pairs)
+    if (buttons & p.ours) box.addButton(p.qt);
+  int close = CloseAnswer(buttons);
+  for (const Pair& p : pairs)
+    if (p.ours == close) box.setEscapeButton(box.button(p.qt));
+  box.exec();
+  QAbstractButton* clicked = box.clickedButton();
+  for (const Pair& p : pairs)
+    if (clicked && clicked == box.button(p.qt)) return p.ours;
+  return close;
+}
+
+void ShowStandardError(const QString& message) {
+  QString text = message;
+  if (!text.isEmpty() && text.back().unicode() > u'.') text += u'.';
+  Show(QApplication::activeWindow(), QGuiApplication::applicationDisplayName(),
+       text, Icon::Error, Ok);
+}
+
+QString ChooseFolder(QWidget* parent, const QString& title) {
+  if (g_scripted) {
+    g_shown.append({title, QString(), Icon::Question, Ok | Cancel});
+    return g_folders.isEmpty() ? QString() : g_folders.dequeue();
+  }
+  QFileDialog dialog(parent, title);
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setLabelText(QFileDialog::LookIn, title);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return QString();
+  return dialog.selectedFiles().first();
+}
+
+void Install() {
+  static Presenter presenter;
+  tarn::SetMessagePresenter(&presenter);
+  TBrowseForFolderDialog::SetChooser(&ChooseFolder);
+}
+
+void SetScripted(bool scripted) {
+  g_scripted = scripted;
+  g_answers.clear();
+  g_folders.clear();
+  g_shown.clear();
+}
+bool Scripted() { return g_scripted; }
+void QueueAnswer(int button) { g_answers.enqueue(button); }
+void QueueFolder(const QString& folder) { g_folders.enqueue(folder); }
+int PendingAnswers() { return static_cast<int>(g_answers.size() + g_folders.size()); }
+QList<Shown> TakeShown() {
+  QList<Shown> shown = g_shown;
+  g_shown.clear();
+  return shown;
+}
+
+}  // namespace modal

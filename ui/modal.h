@@ -1,0 +1,48 @@
+#pragma once
+// Every modal question and message of the program goes through here: message
+// boxes, confirmations, the standard error box and the folder chooser. Tests
+// queue answers first in, first out, and read back what the user was shown.
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+namespace modal {
+
+enum Button { Ok = 0x1, Yes = 0x2, No = 0x4, Cancel = 0x8 };
+enum class Icon { Error, Warning, Question, Information };
+
+struct Shown {
+  QString caption;
+  QString text;
+  Icon icon;
+  int buttons;
+};
+
+// Shows a modal box and gives the button pressed. Closing the box by its
+// frame or Esc gives Cancel when offered, else No, else Ok.
+int Show(QWidget* parent, const QString& caption, const QString& text,
+         Icon icon, int buttons);
+
+// The box for errors that end a handler: the message, then "." when its last
+// character sorts after "."; captioned with the application title.
+void ShowStandardError(const QString& message);
+
+// A modal directory chooser with the title as its prompt; empty on Cancel.
+QString ChooseFolder(QWidget* parent, const QString& title);
+
+// Installs this module as the presenter of the shared message routines and
+// as the folder dialog's chooser. Called once at start.
+void Install();
+
+// ---- test seam ----
+// While scripted, boxes are not shown: each takes the next queued answer
+// (none queued: the answer of closing the box) and is recorded.
+void SetScripted(bool scripted);
+bool Scripted();
+void QueueAnswer(int button);
+void QueueFolder(const QString& folder);  // empty: Cancel
+int PendingAnswers();
+QList<Shown> TakeShown();
+
+}  // namespace modal

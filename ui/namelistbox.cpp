@@ -1,0 +1,151 @@
+#include "ui/namelistbox.h"
+
+#include <QItemSelectionModel>
+
+#include <algorithm>
+
+#include "platform/collation.h"
+#include "ui/text.h"
+
+int NameListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : names_.Count();
+}
+
+QVariant NameListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= names_.Count()) return QVariant();
+  if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+    return FromCodePage(names_.At(index.row()));
+  return QVariant();
+}
+
+int NameListModel::Add(std::string name) {
+  if (names_.Contains(name) || !gamefiles::IsAcceptableName(name)) return -1;
+  int at = names_.InsertionPoint(platform::CollationKey(name));
+  beginInsertRows(QModelIndex(), at, at);
+  int index = names_.Add(std::move(name));
+  endInsertRows();
+  return index;
+}
+
+size_t NameListModel::AddMany(std::vector<std::string> names) {
+  if (names.empty()) return 0;
+  if (names.size() == 1) return Add(std::move(names.front())) >= 0 ? 1 : 0;
+  beginResetModel();
+  size_t added = names_.AddMany(std::move(names));
+  endResetModel();
+  return added;
+}
+
+void NameListModel::Replace(int index, std::string name) {
+  names_.Replace(index, std::move(name));
+  QModelIndex i = this->index(index);
+  emit dataChanged(i, i);
+}
+
+void NameListModel::Remove(int index) {
+  beginRemoveRows(QModelIndex(), index, index);
+  names_.Remove(index);
+  endRemoveRows();
+}
+
+void NameListModel::Clear() {
+  beginResetModel();
+  names_.Clear();
+  endResetModel();
+}
+
+NameListBox::NameListBox(QWidget* parent, bool multiSelect)
+    : QListView(parent), model_(new NameListModel(this)) {
+  setModel(model_);
+  setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection
+                               : QAbstractItemView::SingleSelection);
+  setUniformItemSizes(true);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] {
+            if (programmatic_ == 0) emit userSelectionChanged();
+          });
+}
+
+int NameListBox::Add(std::string name) {
+  ++programmatic_;
+  int index = model_->Add(std::move(name));
+  --programmatic_;
+  return index;
+}
+
+size_t NameListBox::AddMany(std::vector<std::string> names) {
+  ++programmatic_;
+  // A merge resets the model; the selected names are selected again after.
+  std::vector<std::string> selected;
+  for (const QModelIndex& i : selectionModel()->selectedIndexes())
+    selected.push_back(Item(i.row()));
+  std::string current =
+      currentIndex().isValid() ? Item(currentIndex().row()) : std::string();
+  size_t added = model_->AddMany(std::move(names));
+  if (added > 0 && (!selected.empty() || !current.empty())) {
+    QItemSelection selection;
+    for (const std::string& name : selected) {
+      int row = IndexOf(name);
+      if (row >= 0) selection.select(model_->index(row), model_->index(row));
+    }
+    selectionModel()->select(selection, QItemSelectionModel::Select);
+    if (!current.empty()) {
+      int row = IndexOf(current);
+      if (row >= 0)
+        selectionModel()->setCurrentIndex(model_->index(row),
+                                          QItemSelectionModel::NoUpdate);
+    }
+  }
+  --programmatic_;
+  return added;
+}
+
+void NameListBox::Replace(int index, std::string name) {
+  ++programmatic_;
+  model_->Replace(index, std::move(name));
+  --programmatic_;
+}
+
+void NameListBox::Delete(int index) {
+  ++programmatic_;
+  model_->Remove(index);
+  --programmatic_;
+}
+
+void NameListBox::Clear() {
+  ++programmatic_;
+  model_->Clear();
+  --programmatic_;
+}
+
+int NameListBox::ItemIndex() const {
+  const QModelIndexList rows = selectionModel()->selectedIndexes();
+  return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void NameListBox::SetItemIndex(int index) {
+  ++programmatic_;
+  if (index < 0 || index >= Count()) {
+    selectionModel()->clear();
+  } else {
+    selectionModel()->setCurrentIndex(model_->index(index),
+                                      QItemSelectionModel::ClearAndSelect);
+  }
+  --programmatic_;
+}
+
+bool NameListBox::Selected(int index) const {
+  return selectionModel()->isSelected(model_->index(index));
+}
+
+int NameListBox::SelCount() const {
+  return static_cast<int>(selectionModel()->selectedIndexes().size());
+}
+
+void NameListBox::ClearSelection() {
+  ++programmatic_;
+  selectionModel()->clearSelection();
+  --programmatic_;
+}

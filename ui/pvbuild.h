@@ -1,0 +1,35 @@
+#pragma once
+// TfBuild: the build options dialog. It keeps its choices between openings;
+// the builder reads them from its controls.
+#include <QDialog>
+
+class QCheckBox;
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+
+class TfBuild : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TfBuild(QWidget* parent = nullptr);
+
+  QGroupBox* gOptions;
+  QRadioButton* xFriends;
+  QRadioButton* xPlayers;
+  QRadioButton* xAllOthers;
+  QCheckBox* xIncludeLog;
+  QPushButton* bOK;
+  QPushButton* bCan;
+
+  // The settings' "BuildOptions" and "IncludeLogFile" applied to the controls.
+  void RestoreOptions(int buildOption, bool includeLog);
+  // The option as stored: 1 xPlayers, 2 xAllOthers, else 0.
+  int ChosenOption() const;
+
+  void FormActivate();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+};
+
+extern TfBuild* fBuild;

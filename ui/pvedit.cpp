@@ -1,0 +1,72 @@
+#include "ui/pvedit.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
+#include "gamefiles/namelist.h"
+#include "ui/forms.h"
+#include "ui/guard.h"
+#include "ui/modal.h"
+#include "ui/namelistbox.h"
+#include "ui/text.h"
+
+TfEdit* fEdit = nullptr;
+
+TfEdit::TfEdit(QWidget* parent) : QDialog(parent) {
+  setObjectName("fEdit");
+  setWindowTitle("Add/Edit");
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                 Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setFont(DialogFont());
+  setFixedSize(260, 99);
+
+  Label2 = new QLabel("Name:", this);
+  Label2->setGeometry(8, 24, 57, 13);
+  Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  eName = new QLineEdit(this);
+  eName->setObjectName("eName");
+  eName->setGeometry(72, 20, 161, 21);
+  Label2->setBuddy(eName);
+  bOK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this);
+  bOK->setObjectName("bOK");
+  bOK->setGeometry(72, 52, 75, 25);
+  bOK->setDefault(true);
+  bOK->setAutoDefault(true);
+  bOK->setEnabled(false);
+  bCan = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", this);
+  bCan->setObjectName("bCan");
+  bCan->setGeometry(160, 52, 75, 25);
+  bCan->setAutoDefault(false);
+
+  connect(eName, &QLineEdit::textChanged, this, [this] { Guarded([this] { eNameChange(); }); });
+  connect(bOK, &QPushButton::clicked, this, [this] { Guarded([this] { bOKClick(); }); });
+  connect(bCan, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+std::string TfEdit::Name() const { return ToCodePage(eName->text()); }
+
+void TfEdit::eNameChange() {
+  // A line break or NUL would change the list file's structure.
+  bOK->setEnabled(!eName->text().isEmpty() &&
+                  gamefiles::IsAcceptableName(Name()));
+}
+
+void TfEdit::bOKClick() {
+  if (!bOK->isEnabled()) return;
+  std::string name = Name();
+  int i = TargetList ? TargetList->IndexOf(name) : -1;
+  if (i >= 0 && i != EditIndex) {
+    modal::Show(this, "Error", (eName->text() + DuplicateMessage).left(255),
+                modal::Icon::Warning, modal::Ok);
+    return;  // stays open with the typed text
+  }
+  accept();
+}
+
+void TfEdit::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  eName->setFocus(Qt::ActiveWindowFocusReason);
+  eName->selectAll();
+}

@@ -1,0 +1,75 @@
+#include "ui/pvinfo.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
+#include "gamefiles/knownplayers.h"
+#include "ui/forms.h"
+#include "ui/guard.h"
+#include "ui/text.h"
+
+TfInfo* fInfo = nullptr;
+
+namespace {
+
+QLineEdit* Row(QWidget* parent, const char* label, int labelLeft, int top,
+               int left, int width, const char* name) {
+  auto* l = new QLabel(label, parent);
+  l->setGeometry(labelLeft, top + 4, 50, 13);
+  l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(name);
+  e->setGeometry(left, top, width, 21);
+  e->setReadOnly(true);
+  l->setBuddy(e);
+  return e;
+}
+
+}  // namespace
+
+TfInfo::TfInfo(QWidget* parent) : QDialog(parent) {
+  setObjectName("fInfo");
+  setWindowTitle("Player Info");
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                 Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setFont(DialogFont());
+  setFixedSize(351, 205);
+  move(394, 275);
+
+  eName = Row(this, "Name:", 8, 12, 64, 275, "eName");
+  eClass = Row(this, "Class:", 8, 40, 64, 170, "eClass");
+  eLevel = Row(this, "Level:", 236, 40, 290, 49, "eLevel");
+  eRace = Row(this, "Race:", 8, 68, 64, 275, "eRace");
+  eGuild = Row(this, "Guild:", 8, 96, 64, 275, "eGuild");
+  eLogDate = Row(this, "As of:", 8, 124, 64, 275, "eLogDate");
+
+  BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this);
+  BitBtn1->setObjectName("BitBtn1");
+  BitBtn1->setGeometry(138, 164, 75, 25);
+  BitBtn1->setDefault(true);
+  connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TfInfo::ReadPlayerInfo() {
+  gamefiles::PlayerInfo info = gamefiles::ReadPlayerInfo(InfoFile, PlayerName);
+  eName->setText(FromCodePage(info.name));
+  eClass->setText(FromCodePage(info.playerClass));
+  eLevel->setText(FromCodePage(info.level));
+  eRace->setText(FromCodePage(info.race));
+  eGuild->setText(FromCodePage(info.guild));
+  eLogDate->setText(FromCodePage(info.logDate));
+}
+
+void TfInfo::FormActivate() {
+  setWindowTitle(PlayerName.empty()
+                     ? QString("Player Info")
+                     : "Player Info - " + FromCodePage(PlayerName));
+  ReadPlayerInfo();
+}
+
+void TfInfo::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  Guarded([this] { FormActivate(); });
+}

@@ -1,0 +1,470 @@
+#include "ui/pvmain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+
+#include "folderdialog/folderdialog.h"
+#include "gamefiles/listfile.h"
+#include "platform/files.h"
+#include "tarnlib/cmdline.h"
+#include "tarnlib/entries.h"
+#include "tarnlib/gamefolder.h"
+#include "tarnlib/messages.h"
+#include "tarnlib/servernames.h"
+#include "tarnlib/settings.h"
+#include "ui/cursor.h"
+#include "ui/forms.h"
+#include "ui/guard.h"
+#include "ui/namelistbox.h"
+#include "ui/pvbuild.h"
+#include "ui/text.h"
+
+using gamefiles::MaxListEntries;
+
+TfMain* fMain = nullptr;
+std::string TfMain::ProgramDirOverride;
+
+namespace {
+
+// Replaced by the search at the first activation, before any file is read.
+const char* const kInitialGameDir = "C:\\Program Files\\EverQuest\\";
+
+QLabel* MakeLabel(QWidget* parent, const QString& text, int x, int y, int w,
+                  int h, bool rightAligned, const QString& hint = QString()) {
+  auto* label = new QLabel(text, parent);
+  // A right-aligned caption keeps its right edge and grows to the left when
+  // the font is wider than the one the layout was drawn for.
+  if (rightAligned && label->sizeHint().width() > w) {
+    x -= label->sizeHint().width() - w;
+    w = label->sizeHint().width();
+  }
+  label->setGeometry(x, y, w, h);
+  label->setAlignment((rightAligned ? Qt::AlignRight : Qt::AlignLeft) |
+                      Qt::AlignVCenter);
+  if (!hint.isEmpty()) label->setToolTip(hint);
+  return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text,
+                        QStyle::StandardPixmap picture, int x, int y,
+                        const QString& hint, bool enabled) {
+  auto* button = new QPushButton(parent->style()->standardIcon(picture), text, parent);
+  button->setObjectName(name);
+  button->setGeometry(x, y, 75, 25);
+  button->setIconSize(QSize(14, 14));
+  button->setToolTip(hint);
+  button->setEnabled(enabled);
+  button->setAutoDefault(false);
+  return button;
+}
+
+QString LimitWarning(bool friends) {
+  return QString("You can only have %1 %2!")
+      .arg(MaxListEntries)
+      .arg(friends ? "friends" : "ignored");
+}
+
+}  // namespace
+
+TfMain::TfMain(QWidget* parent) : QWidget(parent) {
+  setObjectName("fMain");
+  setWindowTitle("Palvane");
+  setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint |
+                 Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setFont(DialogFont());
+  setFixedSize(632, 453);
+
+  Label1 = MakeLabel(this, "&Character:", 8, 16, 57, 13, true, "Select character file");
+  cChar = new QComboBox(this);
+  cChar->setObjectName("cChar");
+  cChar->setGeometry(68, 12, 161, 21);
+  cChar->setEditable(false);
+  Label1->setBuddy(cChar);
+
+  Label2 = MakeLabel(this, "&Friends:", 8, 44, 57, 13, true, "Friends List");
+  cFriends = new NameListBox(this, false);
+  cFriends->setObjectName("cFriends");
+  cFriends->setGeometry(68, 44, 161, 133);
+  Label2->setBuddy(cFriends);
+  Label4 = MakeLabel(this, "0 friends", 68, 180, 161, 13, false);
+
+  Label3 = MakeLabel(this, "&Ignored:", 12, 216, 53, 13, true, "Ignored List");
+  cIgnored = new NameListBox(this, false);
+  cIgnored->setObjectName("cIgnored");
+  cIgnored->setGeometry(68, 216, 161, 133);
+  Label3->setBuddy(cIgnored);
+  Label5 = MakeLabel(this, "0 ignored", 68, 352, 161, 13, false);
+
+  bImpF = MakeButton(this, "bImpF", "I&mport", QStyle::SP_ArrowLeft, 244, 44, "Import friends from list", false);
+  bAddF = MakeButton(this, "bAddF", "&Add", QStyle::SP_FileDialogNewFolder, 244, 80, "Add new friend", false);
+  bEditF = MakeButton(this, "bEditF", "&Edit", QStyle::SP_FileDialogDetailedView, 244, 116, "Edit selected friend", false);
+  bDelF = MakeButton(this, "bDelF", "&Remove", QStyle::SP_TrashIcon, 244, 152, "Remove selected friend", false);
+  bImpG = MakeButton(this, "bImpG", "Im&port", QStyle::SP_ArrowLeft, 244, 216, "Import ignored from list", false);
+  bAddG = MakeButton(this, "bAddG", "A&dd", QStyle::SP_FileDialogNewFolder, 244, 252, "Add new ignored", false);
+  bEditG = MakeButton(this, "bEditG", "Edi&t", QStyle::SP_FileDialogDetailedView, 244, 288, "Edit selected ignored", false);
+  bDelG = MakeButton(this, "bDelG", "Remo&ve", QStyle::SP_TrashIcon, 244, 324, "Remove selected ignored", false);
+  bSave = MakeButton(this, "bSave", "&Save", QStyle::SP_DialogSaveButton, 68, 404, "Save friends/ignore lists for this character", false);
+  bCancel = MakeButton(this, "bCancel", "Cancel", QStyle::SP_DialogCancelButton, 156, 404, "Cancel changes", false);
+  bExit = MakeButton(this, "bExit", "E&xit", QStyle::SP_DialogCloseButton, 536, 404, "Exit programme", true);
+
+  Label6 = MakeLabel(this, "Import &List:", 352, 44, 57, 13, true, "Import List");
+  cImport = new NameListBox(this, true);
+  cImport->setObjectName("cImport");
+  cImport->setGeometry(412, 44, 197, 304);
+  Label6->setBuddy(cImport);
+  Label7 = MakeLabel(this, "0 listed", 412, 348, 89, 13, false);
+  Label8 = MakeLabel(this, "0 selected", 520, 348, 89, 13, true);
+  Label9 = MakeLabel(this, QString(), 412, 364, 197, 13, false);
+  Label9->hide();
+  pGraph = new QProgressBar(this);
+  pGraph->setGeometry(412, 384, 197, 15);
+  pGraph->setMinimum(0);
+  pGraph->setMaximum(0);
+  pGraph->setTextVisible(false);
+  pGraph->hide();
+  bBuild = MakeButton(this, "bBuild", "&Build List", QStyle::SP_BrowserReload, 412, 12, "Build Import List", true);
+  bStop = MakeButton(this, "bStop", "Stop", QStyle::SP_BrowserStop, 534, 12, "Stop Building Import List", false);
+
+  gStatus = new QStatusBar(this);
+  gStatus->setGeometry(0, 434, 632, 19);
+  gStatus->setSizeGripEnabled(false);
+  gStatusPanel = new QLabel(" Palvane 1.3 - Friends and Ignored lists for EverQuest", gStatus);
+  gStatus->addWidget(gStatusPanel, 1);
+
+  dPath = new TBrowseForFolderDialog(this);
+  dPath->Title = "Please Select the Folder where EverQuest is Installed:";
+  dPath->Options = OptionBit(bfoDriveOnly);
+
+  PopupMenu1 = new QMenu(this);
+  Add1 = PopupMenu1->addAction("&Add new friend");
+  Edit1 = PopupMenu1->addAction("&Edit selected friend");
+  Remove1 = PopupMenu1->addAction("&Remove selected friend");
+  PopupMenu2 = new QMenu(this);
+  Add2 = PopupMenu2->addAction("A&dd new ignored");
+  Edit2 = PopupMenu2->addAction("Edi&t selected ignored");
+  Remove2 = PopupMenu2->addAction("Remo&ve selected ignored");
+  PopupMenu3 = new QMenu(this);
+  Import1 = PopupMenu3->addAction("I&mport friends from list");
+  Import2 = PopupMenu3->addAction("Im&port ignored from list");
+  for (QAction* a : {Add1, Edit1, Remove1, Add2, Edit2, Remove2, Import1, Import2})
+    a->setEnabled(false);
+
+  // Tab order as the controls are used: the selector, the friends list with
+  // the window's commands, the ignored list, the list commands, the import list.
+  QWidget* order[] = {cChar, cFriends, bSave, bCancel, bExit, cIgnored,
+                      bImpF, bAddF, bEditF, bDelF, bImpG, bAddG, bEditG,
+                      bDelG, cImport, bBuild, bStop};
+  for (size_t i = 0; i + 1 < std::size(order); ++i)
+    setTabOrder(order[i], order[i + 1]);
+
+  auto on = [this](auto* sender, auto signal, void (TfMain::*handler)()) {
+    connect(sender, signal, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
+  };
+  on(cChar, &QComboBox::currentIndexChanged, &TfMain::cCharChange);
+  on(cFriends, &NameListBox::userSelectionChanged, &TfMain::cFriendsClick);
+  on(cIgnored, &NameListBox::userSelectionChanged, &TfMain::cIgnoredClick);
+  on(cImport, &NameListBox::userSelectionChanged, &TfMain::cImportClick);
+  on(cFriends, &QListView::doubleClicked, &TfMain::cFriendsDblClick);
+  on(cIgnored, &QListView::doubleClicked, &TfMain::cIgnoredDblClick);
+  on(cImport, &QListView::doubleClicked, &TfMain::cImportDblClick);
+  on(bImpF, &QPushButton::clicked, &TfMain::bImpFClick);
+  on(bAddF, &QPushButton::clicked, &TfMain::bAddFClick);
+  on(bEditF, &QPushButton::clicked, &TfMain::bEditFClick);
+  on(bDelF, &QPushButton::clicked, &TfMain::bDelFClick);
+  on(bImpG, &QPushButton::clicked, &TfMain::bImpGClick);
+  on(bAddG, &QPushButton::clicked, &TfMain::bAddGClick);
+  on(bEditG, &QPushButton::clicked, &TfMain::bEditGClick);
+  on(bDelG, &QPushButton::clicked, &TfMain::bDelGClick);
+  on(bSave, &QPushButton::clicked, &TfMain::bSaveClick);
+  on(bCancel, &QPushButton::clicked, &TfMain::bCancelClick);
+  on(bExit, &QPushButton::clicked, &TfMain::bExitClick);
+  on(bBuild, &QPushButton::clicked, &TfMain::bBuildClick);
+  on(bStop, &QPushButton::clicked, &TfMain::bStopClick);
+  on(Add1, &QAction::triggered, &TfMain::bAddFClick);
+  on(Edit1, &QAction::triggered, &TfMain::bEditFClick);
+  on(Remove1, &QAction::triggered, &TfMain::bDelFClick);
+  on(Add2, &QAction::triggered, &TfMain::bAddGClick);
+  on(Edit2, &QAction::triggered, &TfMain::bEditGClick);
+  on(Remove2, &QAction::triggered, &TfMain::bDelGClick);
+  on(Import1, &QAction::triggered, &TfMain::bImpFClick);
+  on(Import2, &QAction::triggered, &TfMain::bImpGClick);
+  auto popup = [this](NameListBox* list, QMenu* menu) {
+    connect(list, &QWidget::customContextMenuRequested, this,
+            [list, menu](const QPoint& at) { menu->exec(list->viewport()->mapToGlobal(at)); });
+  };
+  popup(cFriends, PopupMenu1);
+  popup(cIgnored, PopupMenu2);
+  popup(cImport, PopupMenu3);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  on(escape, &QShortcut::activated, &TfMain::EscapePressed);
+
+  Guarded([this] { FormCreate(); });
+}
+
+TfMain::~TfMain() {
+  if (fMain == this) fMain = nullptr;
+}
+
+// ---------------------------------------------------------------- start
+
+void TfMain::FormCreate() {
+  StopRequested = false;
+  FirstActivation = true;
+  ImportListStale = true;
+  GameDir = kInitialGameDir;
+  CurrentEntry.clear();
+  tarn::WriteProductKey();
+  tarn::WindowPlacement place = tarn::ReadWindowPosition();
+  if (!place.opened) return;
+  if (place.left && place.top) {
+    move(*place.left, *place.top);
+  } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+  }
+}
+
+void TfMain::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (FirstActivation && !activationQueued_) {
+    // The start-up work runs once, right after the window is first shown,
+    // with or without a window manager to activate it.
+    activationQueued_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { Guarded([this] { FormActivate(); }); }, Qt::QueuedConnection);
+  }
+}
+
+void TfMain::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
+      !FirstActivation && cChar->isEnabled()) {
+    cChar->update();
+    cChar->setFocus(Qt::ActiveWindowFocusReason);
+  }
+}
+
+void TfMain::FormActivate() {
+  if (FirstActivation) {
+    setWindowTitle(windowTitle() + " " + tarn::kProductVersion);
+    GameDir = FindGameFolder();
+    std::string exe = platform::ExecutablePath();
+    if (!ProgramDirOverride.empty()) {
+      ProgramDir = tarn::IncludeTrailingBackslash(ProgramDirOverride);
+    } else {
+      std::string folder = exe.substr(0, exe.find_last_of(platform::PathSeparator()) + 1);
+      ProgramDir = tarn::IncludeTrailingBackslash(folder);
+    }
+    cChar->setToolTip(FromFileName(GameDir));
+    tarn::RegisterAppPath(exe, ProgramDir);
+    tarn::StoredSettings settings = tarn::ReadSettings();
+    if (settings.opened) {
+      SavedEntry = settings.character;
+      fBuild->RestoreOptions(settings.buildOption, settings.includeLog);
+    }
+    tarn::SyncServerNames(ProgramDir);
+    FillCharacterList();
+    FirstActivation = false;
+  }
+  cChar->update();
+  if (cChar->isEnabled()) cChar->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+std::string TfMain::FindGameFolder() {
+  tarn::GameFolderSearch found = tarn::LocateGameFolder([this] {
+    dPath->Execute();
+    return ToFileName(dPath->Folder());
+  });
+  if (found.warning == tarn::kGivenFolderMissing)
+    gStatusPanel->setText(" WARNING: Specified directory (" +
+                          FromFileName(tarn::CommandArgs) + ") not found!");
+  else if (found.warning == tarn::kTestFolderMissing)
+    gStatusPanel->setText(" WARNING: EverQuest Test directory not found!");
+  std::string result = found.folder;
+  if (result.empty()) {
+    gStatusPanel->setText(" ERROR: EverQuest directory not found!");
+    tarn::ShowError(ToFileName(gStatusPanel->text()));
+  } else {
+    result = tarn::IncludeTrailingBackslash(result);
+    if (tarn::IsGameFolderInvalid(result)) {
+      gStatusPanel->setText(" ERROR: EverQuest directory is not valid!");
+      tarn::ShowError(ToFileName(gStatusPanel->text()));
+    }
+  }
+  return result;
+}
+
+QString TfMain::StatusText() const { return gStatusPanel->text(); }
+
+// ---------------------------------------------------------------- state
+
+void TfMain::UpdateControls() {
+  const int friends = cFriends->Count();
+  const int ignored = cIgnored->Count();
+  const bool importSelection = cImport->SelCount() > 0;
+  // With no character there is no file to save added names to.
+  const bool haveEntry = !SelectedEntry().empty();
+  auto set = [](QPushButton* button, QAction* item, bool enabled) {
+    button->setEnabled(enabled);
+    if (item) item->setEnabled(enabled);
+  };
+  bExit->setEnabled(true);
+  bBuild->setEnabled(true);
+  set(bImpF, Import1, haveEntry && importSelection && friends < MaxListEntries);
+  set(bAddF, Add1, haveEntry && friends < MaxListEntries);
+  set(bEditF, Edit1, cFriends->ItemIndex() >= 0);
+  set(bDelF, Remove1, cFriends->ItemIndex() >= 0);
+  set(bImpG, Import2, haveEntry && importSelection && ignored < MaxListEntries);
+  set(bAddG, Add2, haveEntry && ignored < MaxListEntries);
+  set(bEditG, Edit2, cIgnored->ItemIndex() >= 0);
+  set(bDelG, Remove2, cIgnored->ItemIndex() >= 0);
+  if (friends > MaxListEntries || ignored > MaxListEntries) bSave->setEnabled(false);
+  Label4->setText(QString::number(friends) + " friends");
+  Label5->setText(QString::number(ignored) + " ignored");
+  auto warn = [](QLabel* label, bool over, const QString& hint) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText,
+                     over ? QColor(Qt::red) : QApplication::palette().color(QPalette::WindowText));
+    label->setPalette(palette);
+    label->setToolTip(over ? hint : QString());
+  };
+  warn(Label4, friends > MaxListEntries, LimitWarning(true));
+  warn(Label5, ignored > MaxListEntries, LimitWarning(false));
+  update();
+  SetScreenCursor(ScreenCursor::Default);
+}
+
+void TfMain::DisableListControls() {
+  SetScreenCursor(ScreenCursor::HourGlass);
+  bBuild->setEnabled(false);
+  for (QPushButton* b : {bImpF, bAddF, bEditF, bDelF, bImpG, bAddG, bEditG, bDelG, bSave})
+    b->setEnabled(false);
+  for (QAction* a : {Import1, Add1, Edit1, Remove1, Import2, Add2, Edit2, Remove2})
+    a->setEnabled(false);
+  for (QLabel* label : {Label4, Label5}) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
+    label->setPalette(palette);
+    label->setToolTip(QString());
+  }
+  update();
+}
+
+void TfMain::ShowBuildTitle() {
+  QString title = QString("PLVN (Building %1)").arg(cImport->Count());
+  if (QGuiApplication::applicationDisplayName() != title)
+    QGuiApplication::setApplicationDisplayName(title);
+}
+
+void TfMain::RebuildHints() {
+  const std::string e = SelectedEntry();
+  const QString character = FromFileName(tarn::CharacterOfEntry(e));
+  const QString server = FromCodePage(tarn::ServerDisplayName(e));
+  const QString forWhom = " for " + character + " on " + server;
+  bSave->setToolTip("Save friends/ignore lists" + forWhom);
+  Label2->setToolTip("Friends List" + forWhom);
+  Label3->setToolTip("Ignored List" + forWhom);
+  Label6->setToolTip("Import List for " + server);
+  bBuild->setToolTip("Build Import List for " + server);
+  bImpF->setToolTip("Import friends" + forWhom);
+  bAddF->setToolTip("Add new friend" + forWhom);
+  bEditF->setToolTip("Edit selected friend" + forWhom);
+  bDelF->setToolTip("Remove selected friend" + forWhom);
+  bImpG->setToolTip("Import ignored" + forWhom);
+  bAddG->setToolTip("Add new ignored" + forWhom);
+  bEditG->setToolTip("Edit ignored friend" + forWhom);
+  bDelG->setToolTip("Remove ignored friend" + forWhom);
+  fBuild->xFriends->setToolTip("Your Other Character's Friends on " + server);
+  fBuild->xPlayers->setToolTip("Other Players Known to " + character + " on " + server);
+  fBuild->xAllOthers->setToolTip("All Other Players Known to All of Your Characters on " + server);
+}
+
+void TfMain::ListClick(bool friends) {
+  UpdateControls();
+  const std::string e = SelectedEntry();
+  const QString forWhom = " for " + FromFileName(tarn::CharacterOfEntry(e)) +
+                          " on " + FromCodePage(tarn::ServerDisplayName(e));
+  NameListBox* list = friends ? cFriends : cIgnored;
+  QPushButton* edit = friends ? bEditF : bEditG;
+  QPushButton* remove = friends ? bDelF : bDelG;
+  const int i = list->ItemIndex();
+  if (i >= 0) {
+    const QString name = FromCodePage(list->Item(i));
+    edit->setToolTip((friends ? "Edit friend " : "Edit ignored ") + name + forWhom);
+    remove->setToolTip((friends ? "Remove friend " : "Remove ignored ") + name + forWhom);
+  } else {
+    edit->setToolTip((friends ? "Edit selected friend" : "Edit selected ignored") + forWhom);
+    remove->setToolTip((friends ? "Remove selected friend" : "Remove selected ignored") + forWhom);
+  }
+}
+
+void TfMain::cFriendsClick() { ListClick(true); }
+void TfMain::cIgnoredClick() { ListClick(false); }
+
+void TfMain::cImportClick() {
+  Label8->setText(QString::number(cImport->SelCount()) + " selected");
+  UpdateControls();
+}
+
+void TfMain::EscapePressed() {
+  if (bCancel->isEnabled())
+    bCancel->click();
+  else if (bStop->isEnabled())
+    bStop->click();
+}
+
+// ---------------------------------------------------------------- close
+
+void TfMain::bExitClick() { close(); }
+
+void TfMain::closeEvent(QCloseEvent* event) {
+  if (building_) {
+    // The build ends at its next stop point; the close then goes on.
+    StopRequested = true;
+    closeAfterBuild_ = true;
+    event->ignore();
+    return;
+  }
+  bool mayClose = false;
+  if (!Guarded([&] { mayClose = FormCloseQuery(); }) || !mayClose) {
+    event->ignore();
+    return;
+  }
+  Guarded([this] { FormClose(); });
+  event->accept();
+}
+
+void TfMain::FormClose() { tarn::WriteWindowPosition(x(), y()); }
+
+bool TfMain::FormCloseQuery() {
+  if (!HasUnsavedChanges()) return true;
+  int answer = modal::Show(
+      this, "Confirm",
+      "You have made modified your Friends/Ignored lists. Do you want to save changes?",
+      modal::Icon::Question, modal::Yes | modal::No | modal::Cancel);
+  if (answer == modal::Cancel) return false;
+  if (answer == modal::No) return true;
+  // Save refuses lists over the limit everywhere else; so does closing.
+  for (bool friends : {true, false}) {
+    if ((friends ? cFriends : cIgnored)->Count() > MaxListEntries) {
+      tarn::ShowWarning(ToCodePage(LimitWarning(friends)));
+      return false;
+    }
+  }
+  bSaveClick();
+  return true;
+}

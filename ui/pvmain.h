@@ -1,0 +1,167 @@
+#pragma once
+// TfMain: the main window. It holds the three name lists in its list controls
+// and all list logic as thin methods over the Qt-free layers below.
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+class NameListBox;
+class TBrowseForFolderDialog;
+
+class TfMain : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TfMain(QWidget* parent = nullptr);
+  ~TfMain() override;
+
+  // ---- fields ----
+  bool FirstActivation = true;
+  std::string GameDir;
+  std::string ProgramDir;
+  bool StopRequested = false;
+  bool ImportListStale = true;
+  std::string CurrentEntry;
+  std::string SavedEntry;
+
+  // Where Tarnwell.ini is read; tests set it, else the executable's folder.
+  static std::string ProgramDirOverride;
+
+  // ---- controls ----
+  QLabel* Label1;
+  QComboBox* cChar;
+  QLabel* Label2;
+  NameListBox* cFriends;
+  QLabel* Label4;
+  QLabel* Label3;
+  NameListBox* cIgnored;
+  QLabel* Label5;
+  QPushButton* bImpF;
+  QPushButton* bAddF;
+  QPushButton* bEditF;
+  QPushButton* bDelF;
+  QPushButton* bImpG;
+  QPushButton* bAddG;
+  QPushButton* bEditG;
+  QPushButton* bDelG;
+  QPushButton* bSave;
+  QPushButton* bCancel;
+  QPushButton* bExit;
+  QLabel* Label6;
+  NameListBox* cImport;
+  QLabel* Label7;
+  QLabel* Label8;
+  QLabel* Label9;
+  QProgressBar* pGraph;
+  QPushButton* bBuild;
+  QPushButton* bStop;
+  QStatusBar* gStatus;
+  QLabel* gStatusPanel;  // the status bar's one text panel
+  TBrowseForFolderDialog* dPath;
+  QMenu* PopupMenu1;
+  QMenu* PopupMenu2;
+  QMenu* PopupMenu3;
+  QAction* Add1;
+  QAction* Edit1;
+  QAction* Remove1;
+  QAction* Add2;
+  QAction* Edit2;
+  QAction* Remove2;
+  QAction* Import1;
+  QAction* Import2;
+
+  // ---- window operations ----
+  void UpdateControls();
+  void DisableListControls();
+  void ShowBuildTitle();
+  void RebuildHints();
+  std::string FindGameFolder();
+  QString StatusText() const;
+
+  // ---- character entries and list files ----
+  std::string SelectedEntry() const;  // the selector's text
+  std::string SelectedListFileName() const;
+  std::vector<std::string> Entries() const;  // every entry, in order
+  void FillCharacterList();
+  void LoadCharacterLists(const std::string& entry);
+  void AddListFileToImport(const std::string& fileName);
+  void SaveCharacterLists(const std::string& entry);
+  void SetListedCounter();
+
+  // ---- list editing ----
+  void LoadSelectedCharacter();
+  void LoadServerCharacters();
+  void EnterUnsavedState();
+  bool HasUnsavedChanges() const;
+
+  // ---- import-list builder ----
+  bool Building() const { return building_; }
+  void ImportOtherFriends();
+  void ImportOwnLists();
+  void ImportPlayersKnownToSelected();
+  void ImportAllKnownPlayers();
+  void ImportKnownPlayers(const std::string& entry);
+  void ImportFromLog(const std::string& entry);
+  // Lets the window handle its pending events (by elapsed time during a
+  // build) after adding the names collected so far.
+  void Breathe();
+
+  // ---- event handlers ----
+  void FormCreate();
+  void FormActivate();
+  bool FormCloseQuery();
+  void FormClose();
+  void cCharChange();
+  void cFriendsClick();
+  void cIgnoredClick();
+  void cImportClick();
+  void cFriendsDblClick();
+  void cIgnoredDblClick();
+  void cImportDblClick();
+  void bAddFClick();
+  void bAddGClick();
+  void bEditFClick();
+  void bEditGClick();
+  void bDelFClick();
+  void bDelGClick();
+  void bImpFClick();
+  void bImpGClick();
+  void bSaveClick();
+  void bCancelClick();
+  void bExitClick();
+  void bBuildClick();
+  void bStopClick();
+  void EscapePressed();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  struct ListCommands;
+  void AddName(bool friends);
+  void EditName(bool friends);
+  void RemoveName(bool friends);
+  void ImportNames(bool friends);
+  void ListClick(bool friends);
+  void ShowPlayerInfo(const std::string& player);
+  void SaveServer(const std::string& entry);
+  void FlushPendingImports();
+  void ImportName(std::string name);
+
+  bool activationQueued_ = false;
+  bool building_ = false;
+  bool closeAfterBuild_ = false;
+  bool saveCancelBefore_[2] = {false, false};
+  std::vector<std::string> pendingImports_;
+};
+
+extern TfMain* fMain;

@@ -1,0 +1,205 @@
+// Building the import list from the characters' lists, the known-players
+// file and the chat logs, on the window's thread.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QPushButton>
+#include <QTimer>
+
+#include <chrono>
+#include <exception>
+
+#include "gamefiles/chatlog.h"
+#include "gamefiles/filenames.h"
+#include "gamefiles/knownplayers.h"
+#include "platform/files.h"
+#include "tarnlib/entries.h"
+#include "tarnlib/settings.h"
+#include "ui/cursor.h"
+#include "ui/namelistbox.h"
+#include "ui/pvbuild.h"
+#include "ui/pvinfo.h"
+#include "ui/pvmain.h"
+#include "ui/text.h"
+
+namespace {
+
+// How often the window handles its events during a build.
+constexpr auto kBreatheInterval = std::chrono::milliseconds(25);
+
+std::chrono::steady_clock::time_point g_lastBreath;
+
+}  // namespace
+
+void TfMain::bStopClick() { StopRequested = true; }
+
+void TfMain::bBuildClick() {
+  if (fBuild->exec() != QDialog::Accepted) return;
+  SetScreenCursor(ScreenCursor::AppStart);
+  building_ = true;
+  bBuild->setEnabled(false);
+  bStop->setEnabled(true);
+  cChar->setEnabled(false);
+  for (QWidget* w : {static_cast<QWidget*>(cFriends), static_cast<QWidget*>(cImport),
+                     static_cast<QWidget*>(cIgnored)})
+    w->setEnabled(false);
+  for (QPushButton* b : {bImpF, bAddF, bEditF, bDelF, bImpG, bAddG, bEditG, bDelG, bExit})
+    b->setEnabled(false);
+  for (QAction* a : {Add1, Edit1, Remove1, Add2, Edit2, Remove2, Import1, Import2})
+    a->setEnabled(false);
+  // Saving or reloading under a running build would change what it adds to.
+  saveCancelBefore_[0] = bSave->isEnabled();
+  saveCancelBefore_[1] = bCancel->isEnabled();
+  bSave->setEnabled(false);
+  bCancel->setEnabled(false);
+
+  std::exception_ptr error;
+  try {
+    if (ImportListStale) cImport->Clear();
+    ImportListStale = false;
+    g_lastBreath = std::chrono::steady_clock::now();
+    if (fBuild->xPlayers->isChecked()) {
+      ImportOwnLists();
+      ImportPlayersKnownToSelected();
+    } else {
+      ImportOtherFriends();
+    }
+    if (fBuild->xAllOthers->isChecked()) ImportAllKnownPlayers();
+  } catch (...) {
+    error = std::current_exception();
+  }
+  pendingImports_.clear();
+
+  QGuiApplication::setApplicationDisplayName(tarn::kProductName);
+  try {
+    tarn::WriteBuildOptions(fBuild->ChosenOption(), fBuild->xIncludeLog->isChecked());
+  } catch (...) {
+    if (!error) error = std::current_exception();
+  }
+  StopRequested = false;
+  SetListedCounter();
+  bSave->setEnabled(saveCancelBefore_[0]);
+  bCancel->setEnabled(saveCancelBefore_[1]);
+  // Unsaved changes keep the selector locked; otherwise it is free again.
+  cChar->setEnabled(!bCancel->isEnabled());
+  cFriends->setEnabled(true);
+  cIgnored->setEnabled(true);
+  cImport->setEnabled(true);
+  UpdateControls();
+  bExit->setEnabled(true);
+  bStop->setEnabled(false);
+  bBuild->setEnabled(true);
+  SetScreenCursor(ScreenCursor::Default);
+  building_ = false;
+  if (closeAfterBuild_) {
+    closeAfterBuild_ = false;
+    QTimer::singleShot(0, this, &QWidget::close);
+  }
+  if (error) std::rethrow_exception(error);
+}
+
+void TfMain::ImportOtherFriends() {
+  const std::string selected = SelectedEntry();
+  for (const std::string& entry : Entries())
+    if (!entry.empty() && !tarn::IsServerEntry(entry) && tarn::SameServer(selected, entry))
+      AddListFileToImport(gamefiles::ListFileName(entry));
+}
+
+void TfMain::ImportOwnLists() { AddListFileToImport(SelectedListFileName()); }
+
+void TfMain::ImportPlayersKnownToSelected() {
+  const std::string selected = SelectedEntry();
+  ImportKnownPlayers(selected);
+  if (fBuild->xIncludeLog->isChecked()) ImportFromLog(selected);
+}
+
+void TfMain::ImportAllKnownPlayers() {
+  const std::vector<std::string> entries = Entries();
+  const std::string selected = SelectedEntry();
+  const int count = static_cast<int>(entries.size());
+  pGraph->setMaximum(count);
+  pGraph->setValue(0);
+  pGraph->show();
+  for (int i = 0; i < count; ++i) {
+    if (StopRequested) break;
+    if (tarn::SameServer(selected, entries[i])) {
+      ImportKnownPlayers(entries[i]);
+      if (fBuild->xIncludeLog->isChecked()) ImportFromLog(entries[i]);
+    }
+    pGraph->setValue(i + 1);
+  }
+  pGraph->hide();
+  pGraph->setValue(0);
+}
+
+void TfMain::ImportKnownPlayers(const std::string& entry) {
+  const std::string fileName = gamefiles::KnownPlayersFileName(entry);
+  Label9->setText("Reading " + FromFileName(fileName) + "...");
+  Label9->show();
+  std::vector<std::string> names = gamefiles::PlayersKnownTo(
+      platform::FindFile(GameDir, fileName), tarn::CharacterOfEntry(entry));
+  for (std::string& name : names) {
+    if (!name.empty()) ImportName(std::move(name));
+    if (std::chrono::steady_clock::now() - g_lastBreath >= kBreatheInterval) Breathe();
+  }
+  FlushPendingImports();
+  Label9->hide();
+}
+
+void TfMain::ImportFromLog(const std::string& entry) {
+  const std::string fileName = gamefiles::LogFileName(entry);
+  Label9->setText("Reading " + FromFileName(fileName) + "...");
+  Label9->show();
+  gamefiles::ScanCallbacks callbacks;
+  callbacks.onName = [this](std::string_view name) { ImportName(std::string(name)); };
+  callbacks.breathe = [this] { Breathe(); };
+  callbacks.stopRequested = &StopRequested;
+  gamefiles::ScanChatLog(platform::FindFile(GameDir, fileName), callbacks);
+  FlushPendingImports();
+  Label9->hide();
+}
+
+void TfMain::ImportName(std::string name) { pendingImports_.push_back(std::move(name)); }
+
+void TfMain::FlushPendingImports() {
+  if (pendingImports_.empty()) return;
+  std::vector<std::string> names;
+  names.swap(pendingImports_);
+  cImport->AddMany(std::move(names));
+}
+
+void TfMain::Breathe() {
+  FlushPendingImports();
+  SetListedCounter();
+  ShowBuildTitle();
+  QApplication::processEvents(QEventLoop::AllEvents);
+  g_lastBreath = std::chrono::steady_clock::now();
+}
+
+// ---------------------------------------------------------------- player info
+
+void TfMain::ShowPlayerInfo(const std::string& player) {
+  fInfo->InfoFile = platform::FindFile(
+      GameDir, gamefiles::KnownPlayersFileName(SelectedEntry()));
+  fInfo->PlayerName = player;
+  fInfo->exec();
+}
+
+void TfMain::cFriendsDblClick() {
+  if (cFriends->ItemIndex() >= 0) ShowPlayerInfo(cFriends->Item(cFriends->ItemIndex()));
+}
+
+void TfMain::cIgnoredDblClick() {
+  if (cIgnored->ItemIndex() >= 0) ShowPlayerInfo(cIgnored->Item(cIgnored->ItemIndex()));
+}
+
+void TfMain::cImportDblClick() {
+  const QModelIndex current = cImport->currentIndex();
+  if (cImport->SelCount() == 1 && current.isValid())
+    ShowPlayerInfo(cImport->Item(current.row()));
+}

@@ -1,0 +1,364 @@
+// The character selector, the list files and the list commands of the main
+// window.
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "gamefiles/filenames.h"
+#include "gamefiles/listfile.h"
+#include "gamefiles/namemarker.h"
+#include "platform/collation.h"
+#include "platform/files.h"
+#include "tarnlib/entries.h"
+#include "tarnlib/messages.h"
+#include "tarnlib/servernames.h"
+#include "tarnlib/settings.h"
+#include "ui/cursor.h"
+#include "ui/modal.h"
+#include "ui/namelistbox.h"
+#include "ui/pvbuild.h"
+#include "ui/pvedit.h"
+#include "ui/pvmain.h"
+#include "ui/text.h"
+
+using gamefiles::MaxListEntries;
+
+namespace {
+
+// Each server's entry first, then its characters by name; servers in
+// alphabetical order.
+bool EntryBefore(const std::string& a, const std::string& b) {
+  int byServer = platform::CompareNames(tarn::ServerOfEntry(a), tarn::ServerOfEntry(b));
+  if (byServer != 0) return byServer < 0;
+  bool aServer = tarn::IsServerEntry(a), bServer = tarn::IsServerEntry(b);
+  if (aServer != bServer) return aServer;
+  int byName = platform::CompareNames(tarn::CharacterOfEntry(a), tarn::CharacterOfEntry(b));
+  if (byName != 0) return byName < 0;
+  return a < b;
+}
+
+struct ListTexts {
+  const char* addCaption;
+  const char* editCaption;
+  const char* label;
+  const char* duplicate;
+  const char* severalDuplicates;
+};
+
+const ListTexts kFriendsTexts = {"Add Friend", "Edit Friend", "&Friend:",
+                                 " is already your friend!",
+                                 "Some characters selected for import were already your friends!"};
+const ListTexts kIgnoredTexts = {"Add Ignored", "Edit Ignored", "&Ignored:",
+                                 " is already ignored!",
+                                 "Some characters selected for import were already ignored!"};
+
+std::string LimitWarningText(bool friends) {
+  return "You can only have " + std::to_string(MaxListEntries) +
+         (friends ? " friends!" : " ignored!");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- entries
+
+std::string TfMain::SelectedEntry() const {
+  int i = cChar->currentIndex();
+  if (i < 0) return std::string();
+  return cChar->itemData(i).toByteArray().toStdString();
+}
+
+std::string TfMain::SelectedListFileName() const {
+  return gamefiles::ListFileName(SelectedEntry());
+}
+
+std::vector<std::string> TfMain::Entries() const {
+  std::vector<std::string> entries;
+  entries.reserve(static_cast<size_t>(cChar->count()));
+  for (int i = 0; i < cChar->count(); ++i)
+    entries.push_back(cChar->itemData(i).toByteArray().toStdString());
+  return entries;
+}
+
+void TfMain::FillCharacterList() {
+  std::vector<std::string> entries;
+  std::unordered_set<std::string> serverEntries;  // collation keys
+  for (const std::string& name :
+       platform::ListFiles(GameDir + gamefiles::kUiFilePattern)) {
+    std::string entry = gamefiles::EntryFromUiFileName(name);
+    if (entry.empty()) continue;
+    std::string server = tarn::TextBefore(entry, "_");
+    std::string serverEntry = server + std::string(tarn::kAllCharacters);
+    if (tarn::ReadInteger(server) == 0 &&
+        serverEntries.insert(platform::CollationKey(serverEntry)).second)
+      entries.push_back(serverEntry);
+    entries.push_back(entry);
+  }
+  std::stable_sort(entries.begin(), entries.end(), EntryBefore);
+  {
+    QSignalBlocker block(cChar);
+    cChar->clear();
+    for (const std::string& entry : entries)
+      cChar->addItem(FromFileName(entry), QByteArray::fromStdString(entry));
+    int select = -1;
+    for (size_t i = 0; i < entries.size() && select < 0; ++i)
+      if (platform::CompareNames(entries[i], SavedEntry) == 0) select = static_cast<int>(i);
+    if (select < 0 && !entries.empty()) select = 0;
+    cChar->setCurrentIndex(select);
+  }
+  cCharChange();
+  cChar->update();
+}
+
+// ---------------------------------------------------------------- list files
+
+void TfMain::SetListedCounter() {
+  Label7->setText(QString::number(cImport->Count()) + " listed");
+}
+
+void TfMain::LoadCharacterLists(const std::string& entry) {
+  if (entry.empty()) return;
+  std::vector<gamefiles::ListSlot> fileSlots = gamefiles::ReadListFile(
+      platform::FindFile(GameDir, gamefiles::ListFileName(entry)));
+  std::vector<std::string> friends, ignored, imports;
+  for (const gamefiles::ListSlot& slot : fileSlots) {
+    if (StopRequested) break;
+    if (!slot.friendName.empty()) {
+      friends.push_back(slot.friendName);
+      imports.push_back(slot.friendName);
+    }
+    if (!slot.ignoredName.empty()) {
+      ignored.push_back(slot.ignoredName);
+      imports.push_back(slot.ignoredName);
+    }
+  }
+  // One merge per list: the first form of a name read wins, as added one by one.
+  cFriends->AddMany(std::move(friends));
+  cIgnored->AddMany(std::move(ignored));
+  cImport->AddMany(std::move(imports));
+  SetListedCounter();
+}
+
+void TfMain::AddListFileToImport(const std::string& fileName) {
+  std::vector<std::string> names;
+  for (const gamefiles::ListSlot& slot :
+       gamefiles::ReadListFile(platform::FindFile(GameDir, fileName))) {
+    if (!slot.friendName.empty()) names.push_back(slot.friendName);
+    if (!slot.ignoredName.empty()) names.push_back(slot.ignoredName);
+  }
+  cImport->AddMany(std::move(names));
+}
+
+void TfMain::SaveCharacterLists(const std::string& entry) {
+  if (entry.empty()) return;
+  gamefiles::WriteListFile(
+      platform::FindFile(GameDir, gamefiles::ListFileName(entry)),
+      cFriends->Names().Names(), cIgnored->Names().Names());
+}
+
+// ---------------------------------------------------------------- loading
+
+void TfMain::cCharChange() {
+  const std::string e = SelectedEntry();
+  if (!tarn::SameServer(CurrentEntry, e)) ImportListStale = true;
+  CurrentEntry = e;
+  RebuildHints();
+  const bool server = tarn::IsServerEntry(e);
+  bSave->setEnabled(server);
+  fBuild->xFriends->setEnabled(!server);
+  fBuild->xPlayers->setEnabled(!server);
+  if (server)
+    LoadServerCharacters();
+  else
+    LoadSelectedCharacter();
+  if (tarn::WriteCharacter(e)) SavedEntry = e;
+}
+
+void TfMain::LoadSelectedCharacter() {
+  SetScreenCursor(ScreenCursor::AppStart);
+  cFriends->Clear();
+  cIgnored->Clear();
+  if (ImportListStale) cImport->Clear();
+  ImportListStale = false;
+  LoadCharacterLists(SelectedEntry());
+  UpdateControls();
+}
+
+void TfMain::LoadServerCharacters() {
+  Label4->setText("0 friends");
+  Label5->setText("0 ignored");
+  Label7->setText("0 listed");
+  Label8->setText("0 selected");
+  DisableListControls();
+  cFriends->Clear();
+  cIgnored->Clear();
+  if (ImportListStale) cImport->Clear();
+  ImportListStale = false;
+  const std::string selected = SelectedEntry();
+  for (const std::string& entry : Entries())
+    if (!entry.empty() && !tarn::IsServerEntry(entry) && tarn::SameServer(selected, entry))
+      LoadCharacterLists(entry);
+  if (cFriends->Count() <= MaxListEntries && cIgnored->Count() <= MaxListEntries)
+    bSave->setEnabled(true);
+  UpdateControls();
+}
+
+// ---------------------------------------------------------------- commands
+
+bool TfMain::HasUnsavedChanges() const { return bCancel->isEnabled(); }
+
+void TfMain::EnterUnsavedState() {
+  bSave->setEnabled(true);
+  UpdateControls();
+  cChar->setEnabled(false);
+  bCancel->setEnabled(true);
+}
+
+void TfMain::AddName(bool friends) {
+  NameListBox* list = friends ? cFriends : cIgnored;
+  const ListTexts& texts = friends ? kFriendsTexts : kIgnoredTexts;
+  if (list->Count() >= MaxListEntries || SelectedEntry().empty()) return;
+  fEdit->setWindowTitle(texts.addCaption);
+  fEdit->Label2->setText(texts.label);
+  fEdit->eName->setText(QString());
+  fEdit->EditIndex = -1;
+  fEdit->DuplicateMessage = texts.duplicate;
+  fEdit->TargetList = list;
+  fEdit->eNameChange();
+  if (fEdit->exec() != QDialog::Accepted) return;
+  list->Add(fEdit->Name());
+  EnterUnsavedState();
+}
+
+void TfMain::EditName(bool friends) {
+  NameListBox* list = friends ? cFriends : cIgnored;
+  const ListTexts& texts = friends ? kFriendsTexts : kIgnoredTexts;
+  const int index = list->ItemIndex();
+  if (index < 0) return;
+  fEdit->setWindowTitle(texts.editCaption);
+  fEdit->Label2->setText(texts.label);
+  fEdit->eName->setText(FromCodePage(list->Item(index)));
+  fEdit->EditIndex = index;
+  fEdit->DuplicateMessage = texts.duplicate;
+  fEdit->TargetList = list;
+  fEdit->eNameChange();
+  if (fEdit->exec() != QDialog::Accepted) return;
+  list->Replace(index, fEdit->Name());
+  list->SetItemIndex(index);
+  EnterUnsavedState();
+}
+
+void TfMain::RemoveName(bool friends) {
+  NameListBox* list = friends ? cFriends : cIgnored;
+  const int index = list->ItemIndex();
+  if (index < 0) return;
+  const std::string name = list->Item(index);
+  // A removed name stays on offer in the import list.
+  if (!name.empty() && !cImport->Names().Contains(name)) {
+    cImport->Add(name);
+    SetListedCounter();
+  }
+  list->Delete(index);
+  list->SetItemIndex(index < list->Count() ? index : list->Count() - 1);
+  EnterUnsavedState();
+}
+
+void TfMain::ImportNames(bool friends) {
+  NameListBox* list = friends ? cFriends : cIgnored;
+  const ListTexts& texts = friends ? kFriendsTexts : kIgnoredTexts;
+  if (SelectedEntry().empty()) return;
+  int dupCount = 0;
+  std::string lastDup;
+  const int count = cImport->Count();
+  for (int k = 0; k < count; ++k) {
+    if (list->Count() >= MaxListEntries) {
+      tarn::ShowWarning(LimitWarningText(friends));
+      break;
+    }
+    if (!cImport->Selected(k)) continue;
+    std::string name = gamefiles::RemoveNameMarker(cImport->Item(k));
+    if (name.empty()) continue;  // a bare marker names nobody
+    if (list->Names().Contains(name)) {
+      ++dupCount;
+      lastDup = name;
+    } else {
+      list->Add(name);
+    }
+  }
+  if (dupCount > 1 || (dupCount == 1 && lastDup.empty()))
+    tarn::ShowWarning(texts.severalDuplicates);
+  else if (dupCount == 1)
+    tarn::ShowWarning(lastDup + texts.duplicate);
+  cImport->ClearSelection();
+  Label8->setText(QString::number(cImport->SelCount()) + " selected");
+  EnterUnsavedState();
+}
+
+void TfMain::bAddFClick() { AddName(true); }
+void TfMain::bAddGClick() { AddName(false); }
+void TfMain::bEditFClick() { EditName(true); }
+void TfMain::bEditGClick() { EditName(false); }
+void TfMain::bDelFClick() { RemoveName(true); }
+void TfMain::bDelGClick() { RemoveName(false); }
+void TfMain::bImpFClick() { ImportNames(true); }
+void TfMain::bImpGClick() { ImportNames(false); }
+
+// ---------------------------------------------------------------- save
+
+void TfMain::bSaveClick() {
+  const std::string e = SelectedEntry();
+  try {
+    if (!tarn::IsServerEntry(e)) {
+      SetScreenCursor(ScreenCursor::AppStart);
+      SaveCharacterLists(e);
+      cChar->setEnabled(true);
+      bSave->setEnabled(false);
+      bCancel->setEnabled(false);
+      SetScreenCursor(ScreenCursor::Default);
+    } else {
+      SaveServer(e);
+    }
+  } catch (...) {
+    // The files written before the failing one hold the new lists; the
+    // window keeps its lists and stays in the unsaved-changes state.
+    bSave->setEnabled(true);
+    UpdateControls();
+    cChar->setEnabled(false);
+    bCancel->setEnabled(true);
+    throw;
+  }
+}
+
+void TfMain::SaveServer(const std::string& e) {
+  const QString question =
+      "Saving the current Friends/Ignored lists to All Characters on Server " +
+      FromCodePage(tarn::ServerDisplayName(e)) +
+      "\nwill replace any existing lists for those characters." +
+      "\n\nAre you sure this is what you want to do?";
+  if (modal::Show(this, "Warning", question, modal::Icon::Warning,
+                  modal::Yes | modal::No) != modal::Yes)
+    return;
+  bExit->setEnabled(false);
+  DisableListControls();
+  for (const std::string& entry : Entries())
+    if (!entry.empty() && !tarn::IsServerEntry(entry) && tarn::SameServer(e, entry))
+      SaveCharacterLists(entry);
+  UpdateControls();
+  cChar->setEnabled(true);
+  bCancel->setEnabled(false);
+}
+
+void TfMain::bCancelClick() {
+  if (tarn::IsServerEntry(SelectedEntry()))
+    LoadServerCharacters();
+  else
+    LoadSelectedCharacter();
+  cChar->setEnabled(true);
+  bSave->setEnabled(false);
+  bCancel->setEnabled(false);
+}
