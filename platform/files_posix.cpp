@@ -1,0 +1,173 @@
+// File listing, case-blind lookup and shared reading on POSIX systems. The
+// game's file names were made on a case-blind file system, so lookups and
+// patterns here ignore ASCII letter case the way Windows does.
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+namespace platform {
+namespace {
+
+unsigned char Fold(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Fold(a[i]) != Fold(b[i])) return false;
+  return true;
+}
+
+// Ascending ignoring ASCII case; names equal that way are ordered by their
+// bytes, so the order is total and the same on every run.
+bool LessIgnoringCase(const std::string& a, const std::string& b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = Fold(a[i]), y = Fold(b[i]);
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+// '*' matches any run, the empty one included; everything else matches itself
+// ignoring ASCII case. Only the last '*' seen is ever backtracked to: the
+// parts between stars are matched leftmost, which is enough for a match to be
+// found if there is one, so the work stays within name x pattern steps.
+bool Matches(std::string_view name, std::string_view pattern) {
+  size_t n = 0, p = 0;
+  size_t starP = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (p < pattern.size() && Fold(pattern[p]) == Fold(name[n])) {
+      ++p;
+      ++n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+struct DirCloser {
+  void operator()(DIR* d) const { closedir(d); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+DirHandle OpenFolder(const std::string& folder) {
+  return DirHandle(opendir(folder.empty() ? "." : folder.c_str()));
+}
+
+}  // namespace
+
+char PathSeparator() { return '/'; }
+
+std::vector<std::string> ListFiles(const std::string& folderAndPattern) {
+  const size_t slash = folderAndPattern.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? std::string() : folderAndPattern.substr(0, slash + 1);
+  const std::string_view pattern =
+      std::string_view(folderAndPattern).substr(folder.size());
+  std::vector<std::string> names;
+  DirHandle dir = OpenFolder(folder);
+  if (!dir) return names;
+  while (const dirent* e = readdir(dir.get())) {
+    std::string name = e->d_name;
+    if (name.empty() || name[0] == '.' || !Matches(name, pattern)) continue;
+    // stat follows a symbolic link: a link to a plain file is listed like one.
+    if (IsPlainFile(folder + name)) names.push_back(std::move(name));
+  }
+  std::sort(names.begin(), names.end(), LessIgnoringCase);
+  return names;
+}
+
+std::string FindFile(const std::string& folder, const std::string& name) {
+  const std::string exact = folder + name;
+  struct stat st;
+  if (lstat(exact.c_str(), &st) == 0) return exact;
+  std::string found;
+  if (DirHandle dir = OpenFolder(folder)) {
+    while (const dirent* e = readdir(dir.get())) {
+      std::string_view entry = e->d_name;
+      // Several entries may differ from the name only in case; the smallest
+      // in byte order is taken so the choice does not depend on the folder's
+      // internal order.
+      if (EqualIgnoringCase(entry, name) && (found.empty() || entry < found))
+        found = entry;
+    }
+  }
+  return folder + (found.empty() ? name : found);
+}
+
+bool IsPlainFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string ExecutablePath() {
+  std::string path(256, '\0');
+  for (;;) {
+    ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+    if (n < 0) return "";
+    if (static_cast<size_t>(n) < path.size()) {
+      path.resize(static_cast<size_t>(n));
+      return path;
+    }
+    path.resize(path.size() * 2);  // the name may have been cut: try again
+  }
+}
+
+SharedReader::~SharedReader() { Close(); }
+
+bool SharedReader::Open(const std::string& path) {
+  Close();
+  int fd;
+  // Non-blocking so that a FIFO named like a log cannot hang the program;
+  // plain files read the same either way.
+  do {
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return false;
+  }
+  fd_ = fd;
+  return true;
+}
+
+size_t SharedReader::Read(char* buffer, size_t size) {
+  if (fd_ < 0 || size == 0) return 0;
+  for (;;) {
+    ssize_t n = read(fd_, buffer, size);
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno != EINTR) return 0;
+  }
+}
+
+void SharedReader::Close() {
+  if (fd_ >= 0) {
+    close(fd_);
+    fd_ = -1;
+  }
+}
+
+bool SharedReader::IsOpen() const { return fd_ >= 0; }
+
+}  // namespace platform

@@ -1,0 +1,99 @@
+#pragma once
+// Runs this test program again as a child process that does one small job (a
+// "role") and reports a yes/no answer through its exit status. Tests of
+// process-wide state (the instance lock, the locale chosen at start) need a
+// process of their own. A role is registered by a namespace-scope Role object;
+// the child runs it during static initialisation, before any test, and exits.
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#ifdef _WIN32
+#include <process.h>
+#include <stdlib.h>
+#else
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+extern char** environ;
+#endif
+
+#include "platform/files.h"
+
+namespace childproc {
+
+constexpr int kTrue = 10;
+constexpr int kFalse = 11;
+constexpr const char* kRoleVar = "PALVANE_TEST_ROLE";
+
+// Variables to set in the child (nullopt removes one).
+using Env = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+struct Role {
+  Role(const char* name, bool (*job)()) {
+    const char* role = std::getenv(kRoleVar);
+    if (role && std::string(role) == name) std::_Exit(job() ? kTrue : kFalse);
+  }
+};
+
+inline bool SameVar(const std::string& entry, const std::string& key) {
+  if (entry.size() <= key.size() || entry[key.size()] != '=') return false;
+#ifdef _WIN32
+  return _strnicmp(entry.c_str(), key.c_str(), key.size()) == 0;
+#else
+  return entry.compare(0, key.size(), key) == 0;
+#endif
+}
+
+inline std::vector<std::string> ChildEnvironment(const std::string& role, Env env) {
+  env.emplace_back(kRoleVar, role);
+  std::vector<std::string> out;
+#ifdef _WIN32
+  char** parent = _environ;
+#else
+  char** parent = environ;
+#endif
+  for (char** e = parent; e && *e; ++e) {
+    std::string entry = *e;
+    bool replaced = false;
+    for (const auto& kv : env) replaced = replaced || SameVar(entry, kv.first);
+    if (!replaced) out.push_back(entry);
+  }
+  for (const auto& kv : env)
+    if (kv.second) out.push_back(kv.first + "=" + *kv.second);
+  return out;
+}
+
+// Runs the role in a child process and returns its exit status (kTrue or
+// kFalse when the role ran), or -1 when it could not be run.
+inline int RunSelf(const std::string& role, const Env& env = {}) {
+  const std::string exe = platform::ExecutablePath();
+  std::vector<std::string> vars = ChildEnvironment(role, env);
+  std::vector<char*> envp;
+  for (auto& v : vars) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  // Should the role be unknown, the child must not run the tests again.
+  std::string filter = "--gtest_filter=-*";
+#ifdef _WIN32
+  std::string quoted = "\"" + exe + "\"";
+  char* argv[] = {quoted.data(), filter.data(), nullptr};
+  intptr_t status = _spawnve(_P_WAIT, exe.c_str(), argv, envp.data());
+  return status < 0 ? -1 : static_cast<int>(status);
+#else
+  std::string arg0 = exe;
+  char* argv[] = {arg0.data(), filter.data(), nullptr};
+  pid_t pid;
+  if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+    return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+}
+
+}  // namespace childproc

@@ -1,0 +1,234 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/testenv.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::FindFile;
+using platform::IsPlainFile;
+using platform::ListFiles;
+using Names = std::vector<std::string>;
+
+void MakeFolder(const std::string& path) { fs::create_directories(path); }
+
+// Runs the test body in another current folder and returns to the old one.
+class InFolder {
+ public:
+  explicit InFolder(const std::string& dir) : old_(fs::current_path()) { fs::current_path(dir); }
+  ~InFolder() { fs::current_path(old_); }
+
+ private:
+  fs::path old_;
+};
+
+class GameFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"UI_Soandso_zeta.ini", "ui_miri_Zeta.INI", "UI_Arn_kael.ini",
+                             "Soandso_zeta.ini", "UI_nounderscore.ini", "eqlog_Arn_kael.txt"})
+      testenv::WriteFile(dir.file(name), name);
+    // Hidden files and folders never show, whatever their names.
+    testenv::WriteFile(dir.file(".UI_hidden_zeta.ini"), "");
+    MakeFolder(dir.file("UI_folder_zeta.ini"));
+  }
+  std::string Pattern(const std::string& p) const { return dir.path() + p; }
+  testenv::TempDir dir;
+};
+
+TEST_F(GameFolder, ListsMatchingPlainFilesIgnoringCase) {
+  EXPECT_EQ(ListFiles(Pattern("UI_*_*.ini")),
+            (Names{"UI_Arn_kael.ini", "ui_miri_Zeta.INI", "UI_Soandso_zeta.ini"}));
+}
+
+TEST_F(GameFolder, Patterns) {
+  const std::pair<const char*, Names> cases[] = {
+      {"*", {"eqlog_Arn_kael.txt", "Soandso_zeta.ini", "UI_Arn_kael.ini", "ui_miri_Zeta.INI",
+             "UI_nounderscore.ini", "UI_Soandso_zeta.ini"}},
+      {"*.TXT", {"eqlog_Arn_kael.txt"}},
+      {"soandso_ZETA.ini", {"Soandso_zeta.ini"}},  // no star: the whole name
+      {"Soandso_zeta.ini*", {"Soandso_zeta.ini"}},  // the empty run
+      {"*zeta*", {"Soandso_zeta.ini", "ui_miri_Zeta.INI", "UI_Soandso_zeta.ini"}},
+      {"u*i*i", {"UI_Arn_kael.ini", "ui_miri_Zeta.INI", "UI_nounderscore.ini",
+                 "UI_Soandso_zeta.ini"}},
+      {"u*O*i", {"UI_nounderscore.ini", "UI_Soandso_zeta.ini"}},
+      {"UI_*", {"UI_Arn_kael.ini", "ui_miri_Zeta.INI", "UI_nounderscore.ini",
+                "UI_Soandso_zeta.ini"}},
+      {"UI_", {}},
+      {"**_kael*", {"eqlog_Arn_kael.txt", "UI_Arn_kael.ini"}},
+      {"*.ini.ini", {}},
+  };
+  for (const auto& [pattern, expected] : cases)
+    EXPECT_EQ(ListFiles(Pattern(pattern)), expected) << pattern;
+}
+
+TEST(Listing, OrderIgnoresLetterCase) {
+  testenv::TempDir dir;
+  for (const char* name : {"Zed.txt", "alpha.txt", "Beta.txt", "10.txt", "abc.txt", "ab.txt",
+                           "ALPHA2.txt"})
+    testenv::WriteFile(dir.file(name), "");
+  EXPECT_EQ(ListFiles(dir.path() + "*"),
+            (Names{"10.txt", "ab.txt", "abc.txt", "alpha.txt", "ALPHA2.txt", "Beta.txt",
+                   "Zed.txt"}));
+}
+
+TEST(Listing, EmptyFolderPartMeansTheCurrentFolder) {
+  testenv::TempDir dir;
+  testenv::WriteFile(dir.file("here.txt"), "");
+  InFolder in(dir.path());
+  EXPECT_EQ(ListFiles("*.txt"), Names{"here.txt"});
+}
+
+TEST(Listing, MissingFolderListsNothing) {
+  testenv::TempDir dir;
+  EXPECT_TRUE(ListFiles(dir.path() + "missing" + platform::PathSeparator() + "*").empty());
+}
+
+// Each star may have to try many places; a matcher that retries every
+// combination would not come back from this one.
+TEST(Listing, ManyStarsOnALongName) {
+  testenv::TempDir dir;
+  const std::string name(200, 'a');
+  testenv::WriteFile(dir.file(name), "");
+  EXPECT_TRUE(ListFiles(dir.path() + "*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*b").empty());
+  EXPECT_EQ(ListFiles(dir.path() + "*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*A"), Names{name});
+}
+
+#ifndef _WIN32
+TEST(Listing, FollowsLinksAndKeepsCaseTwinsInByteOrder) {
+  testenv::TempDir dir, other;
+  testenv::WriteFile(other.file("target.ini"), "");
+  ASSERT_EQ(symlink(other.file("target.ini").c_str(), dir.file("UI_Link_zeta.ini").c_str()), 0);
+  ASSERT_EQ(symlink(other.file("gone").c_str(), dir.file("UI_Dangling_zeta.ini").c_str()), 0);
+  ASSERT_EQ(symlink(other.path().c_str(), dir.file("UI_Folderlink_zeta.ini").c_str()), 0);
+  testenv::WriteFile(dir.file("UI_b_zeta.ini"), "");
+  testenv::WriteFile(dir.file("UI_B_zeta.ini"), "");
+  EXPECT_EQ(ListFiles(dir.path() + "UI_*_*.ini"),
+            (Names{"UI_B_zeta.ini", "UI_b_zeta.ini", "UI_Link_zeta.ini"}));
+}
+#endif
+
+TEST(FindFile, FindsTheNameInAnyCase) {
+  testenv::TempDir dir;
+  testenv::WriteFile(dir.file("Soandso_zeta.ini"), "");
+  MakeFolder(dir.file("Logs"));
+  const std::pair<const char*, const char*> cases[] = {
+      {"Soandso_zeta.ini", "Soandso_zeta.ini"},
+      {"SOANDSO_ZETA.INI", "Soandso_zeta.ini"},
+      {"soandso_zeta.ini", "Soandso_zeta.ini"},
+      {"logs", "Logs"},
+      {"Miri_zeta.ini", "Miri_zeta.ini"},  // missing: unchanged
+      {"Soandso_zeta.in", "Soandso_zeta.in"},
+  };
+  for (const auto& [name, found] : cases)
+    EXPECT_EQ(FindFile(dir.path(), name), dir.path() + found) << name;
+}
+
+TEST(FindFile, EmptyFolderMeansTheCurrentFolder) {
+  testenv::TempDir dir;
+  testenv::WriteFile(dir.file("Arn_kael.ini"), "");
+  InFolder in(dir.path());
+  EXPECT_EQ(FindFile("", "ARN_KAEL.INI"), "Arn_kael.ini");
+  EXPECT_EQ(FindFile("", "none.ini"), "none.ini");
+}
+
+#ifndef _WIN32
+TEST(FindFile, ExactNameWinsAndCaseTwinsPickTheSmallest) {
+  testenv::TempDir dir;
+  // Every case variant of arn.ini but the one asked for: the folder's own
+  // order must not decide which one is found.
+  const std::string lower = "arn.ini";
+  for (int bits = 0; bits < 64; ++bits) {
+    std::string name = lower;
+    for (int i = 0, letter = 0; i < 7; ++i)
+      if (name[i] != '.' && (bits >> letter++ & 1)) name[i] = static_cast<char>(name[i] - 32);
+    if (name != "aRN.INI") testenv::WriteFile(dir.file(name), "");
+  }
+  EXPECT_EQ(FindFile(dir.path(), "arn.ini"), dir.file("arn.ini"));
+  EXPECT_EQ(FindFile(dir.path(), "aRN.INI"), dir.file("ARN.INI"));
+}
+#endif
+
+TEST(IsPlainFile, OnlyFiles) {
+  testenv::TempDir dir;
+  testenv::WriteFile(dir.file("file.ini"), "x");
+  testenv::WriteFile(dir.file("empty.ini"), "");
+  MakeFolder(dir.file("folder"));
+  EXPECT_TRUE(IsPlainFile(dir.file("file.ini")));
+  EXPECT_TRUE(IsPlainFile(dir.file("empty.ini")));
+  EXPECT_FALSE(IsPlainFile(dir.file("folder")));
+  EXPECT_FALSE(IsPlainFile(dir.file("missing.ini")));
+}
+
+TEST(ExecutablePath, NamesThisProgram) {
+  const std::string path = platform::ExecutablePath();
+  EXPECT_TRUE(fs::path(path).is_absolute()) << path;
+  EXPECT_TRUE(IsPlainFile(path)) << path;
+  EXPECT_NE(fs::path(path).filename().string().find("platform_tests"), std::string::npos);
+}
+
+std::string ReadAll(platform::SharedReader& reader, size_t chunk) {
+  std::string out;
+  std::vector<char> buffer(chunk);
+  while (size_t n = reader.Read(buffer.data(), buffer.size())) out.append(buffer.data(), n);
+  return out;
+}
+
+TEST(SharedReader, ReadsTheWholeFileInChunks) {
+  testenv::TempDir dir;
+  std::string content;
+  for (int i = 0; i < 5000; ++i) content += static_cast<char>(i * 7);
+  testenv::WriteFile(dir.file("eqlog.txt"), content);
+  for (size_t chunk : {1, 7, 4096, 100000}) {
+    platform::SharedReader reader;
+    ASSERT_TRUE(reader.Open(dir.file("eqlog.txt")));
+    EXPECT_TRUE(reader.IsOpen());
+    EXPECT_EQ(ReadAll(reader, chunk), content) << chunk;
+    char c;
+    EXPECT_EQ(reader.Read(&c, 1), 0u);  // stays at the end
+    reader.Close();
+    EXPECT_FALSE(reader.IsOpen());
+    EXPECT_EQ(reader.Read(&c, 1), 0u);
+  }
+}
+
+TEST(SharedReader, RefusesMissingFilesAndFolders) {
+  testenv::TempDir dir;
+  platform::SharedReader reader;
+  EXPECT_FALSE(reader.Open(dir.file("missing.txt")));
+  EXPECT_FALSE(reader.IsOpen());
+  MakeFolder(dir.file("folder"));
+  EXPECT_FALSE(reader.Open(dir.file("folder")));
+  EXPECT_FALSE(reader.IsOpen());
+}
+
+// The game keeps its log open for writing and appends to it while the
+// program reads.
+TEST(SharedReader, ReadsWhileAnotherProgramWrites) {
+  testenv::TempDir dir;
+  const std::string path = dir.file("eqlog_Arn_kael.txt");
+  std::ofstream writer(path, std::ios::binary);
+  writer << "first line\r\n" << std::flush;
+  platform::SharedReader reader;
+  ASSERT_TRUE(reader.Open(path));
+  EXPECT_EQ(ReadAll(reader, 64), "first line\r\n");
+  writer << "second line\r\n" << std::flush;
+  EXPECT_EQ(ReadAll(reader, 64), "second line\r\n");
+  // Reopening starts again from the beginning.
+  ASSERT_TRUE(reader.Open(path));
+  EXPECT_EQ(ReadAll(reader, 3), "first line\r\nsecond line\r\n");
+}
+
+}  // namespace
