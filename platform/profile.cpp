@@ -19,6 +19,8 @@
 //   text's first line ends (CR LF when the text has no line end yet).
 #include "platform/profile.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <unordered_set>
 #include <utility>
 
@@ -40,6 +42,24 @@ bool SameName(std::string_view a, std::string_view b) {
     if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   return true;
 }
+
+// Hashing and equality of names ignoring ASCII letter case.
+struct FoldedHash {
+  size_t operator()(std::string_view s) const {
+    uint64_t h = 14695981039346656037ull;  // FNV-1a
+    for (char c : s) {
+      h ^= static_cast<unsigned char>(AsciiLower(c));
+      h *= 1099511628211ull;
+    }
+    return static_cast<size_t>(h);
+  }
+};
+
+struct SameNameEq {
+  bool operator()(std::string_view a, std::string_view b) const {
+    return SameName(a, b);
+  }
+};
 
 std::string_view Trim(std::string_view s) {
   size_t b = 0, e = s.size();
@@ -173,16 +193,17 @@ std::vector<std::string> ProfileText::Keys(std::string_view section) const {
   std::string_view body =
       text.substr(span.contentBegin, span.contentEnd - span.contentBegin);
   // A name written twice is one key; its first spelling is listed.
-  std::unordered_set<std::string> seen;
+  std::unordered_set<std::string_view, FoldedHash, SameNameEq> seen;
+  size_t lines = static_cast<size_t>(std::count(body.begin(), body.end(), '\n'));
+  seen.reserve(lines + 1);
+  keys.reserve(lines + 1);
   LineReader reader(body);
   Line line;
   while (reader.Next(line)) {
     std::string_view name, value;
     if (!SplitKey(body.substr(line.begin, line.end - line.begin), name, value))
       continue;
-    std::string folded(name);
-    for (char& c : folded) c = AsciiLower(c);
-    if (seen.insert(std::move(folded)).second) keys.emplace_back(name);
+    if (seen.insert(name).second) keys.emplace_back(name);
   }
   return keys;
 }

@@ -490,6 +490,10 @@ void SetValue(std::string& bytes, RegRoot root, std::string_view path,
 
 // ---------------------------------------------------------------- keys
 
+bool HasLineBreak(std::string_view s) {
+  return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
 // Whether a write to the root's file could succeed, judged without writing:
 // the folder can be made and the file's permission bits allow writing.
 bool LooksWritable(const std::string& file) {
@@ -518,7 +522,9 @@ class RegFileKey : public RegistryKey {
   void WriteString(const std::string& name, const std::string& value) override {
     const std::string file = RegistryFile(root_);
     std::string bytes;
-    if (!MakeRegistryFolder() || LoadFile(file, bytes) == Load::Unreadable)
+    // A name that would break its line cannot be written to the file.
+    if (HasLineBreak(name) || !MakeRegistryFolder() ||
+        LoadFile(file, bytes) == Load::Unreadable)
       throw PlatformError("Failed to set data for '" + name + "'");
     SetValue(bytes, root_, path_, name, value);
     if (!ReplaceFileContent(file, bytes))
@@ -535,6 +541,7 @@ class RegFileKey : public RegistryKey {
 std::unique_ptr<RegistryKey> OpenRegistryKey(RegRoot root,
                                              const std::string& path,
                                              bool create) {
+  if (HasLineBreak(path)) return nullptr;  // no such key can be in the file
   const std::string file = RegistryFile(root);
   const std::string keyPath(TrimPath(path));
   std::string bytes;

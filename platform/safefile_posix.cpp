@@ -14,6 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -93,7 +94,7 @@ bool ResolveLinks(const std::string& path, std::string& target) {
 
 // A name for a temporary file; the caller retries when it is taken.
 std::string TempName(const std::string& dir, const std::string& base) {
-  static uint64_t counter = 0;
+  static std::atomic<uint64_t> counter{0};
   struct timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
   uint64_t x = static_cast<uint64_t>(ts.tv_nsec) ^
@@ -169,15 +170,16 @@ void SyncFolder(const std::string& dir) {
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
   bytes.clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking on open: a FIFO in place of the file must not hang us.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     return false;
   }
   std::string out;
-  if (S_ISREG(st.st_mode) && st.st_size > 0)
+  if (st.st_size > 0)
     out.reserve(static_cast<size_t>(st.st_size));
   char buffer[65536];
   for (;;) {

@@ -353,6 +353,16 @@ TEST_F(RegFiles, FileThatCannotBeWrittenIsOnlyRead) {
   EXPECT_NE(OpenRegistryKey(kMachine, "Software\\Kessadyne", true), nullptr);
 }
 
+TEST_F(RegFiles, NamesThatWouldBreakALineAreRefused) {
+  auto key = OpenRegistryKey(kUser, "K", true);
+  ASSERT_NE(key, nullptr);
+  const std::string before = testenv::ReadFile(RegFile("user.reg"));
+  EXPECT_EQ(ErrorOf([&] { key->WriteString("a\nb", "x"); }),
+            "Failed to set data for 'a\nb'");
+  EXPECT_EQ(OpenRegistryKey(kUser, "K\\a\r\nb", true), nullptr);
+  EXPECT_EQ(testenv::ReadFile(RegFile("user.reg")), before);
+}
+
 TEST_F(RegFiles, FolderThatCannotBeMadeRefusesCreation) {
   testenv::TempDir tmp;
   testenv::WriteFile(tmp.file("plain-file"), "x");

@@ -88,6 +88,9 @@ TEST(ReadWholeFile, ReadsEveryByteAndFailsOnMissingOrFolder) {
   EXPECT_FALSE(ReadWholeFile(tmp.file("missing"), got));
   fs::create_directory(tmp.file("dir"));
   EXPECT_FALSE(ReadWholeFile(tmp.file("dir"), got));
+  // A FIFO without a writer would block a plain open for ever.
+  ASSERT_EQ(mkfifo(tmp.file("fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(ReadWholeFile(tmp.file("fifo"), got));
 }
 
 TEST(ReplaceFileContent, CreatesNewFileWithUmaskModeAndNoLeftovers) {
