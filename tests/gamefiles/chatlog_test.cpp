@@ -1,0 +1,403 @@
+#include "gamefiles/chatlog.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "support/testenv.h"
+
+namespace {
+
+using gamefiles::NameInLine;
+using gamefiles::ScanCallbacks;
+using gamefiles::ScanChatLog;
+using gamefiles::ScanChatText;
+using gamefiles::ScanResult;
+using Names = std::vector<std::string>;
+
+// The log reader takes 1 MiB at a time, the in-memory scan 4 KiB slices; the
+// tests put line ends and name parts on both kinds of boundary.
+constexpr size_t kFileChunk = size_t{1} << 20;
+constexpr size_t kTextSlice = 4096;
+
+const std::string kStamp = "[Mon Jan 05 20:15:12 2004] ";
+
+std::string Line(const std::string& message) { return kStamp + message; }
+
+struct Scan {
+  ScanResult result;
+  Names names;
+};
+
+Scan ScanText(std::string_view text, bool stop = false) {
+  Scan scan;
+  ScanCallbacks callbacks;
+  callbacks.onName = [&](std::string_view n) { scan.names.emplace_back(n); };
+  callbacks.stopRequested = &stop;
+  scan.result = ScanChatText(text, callbacks);
+  return scan;
+}
+
+Scan ScanFile(const std::string& path) {
+  Scan scan;
+  ScanCallbacks callbacks;
+  callbacks.onName = [&](std::string_view n) { scan.names.emplace_back(n); };
+  scan.result = ScanChatLog(path, callbacks);
+  return scan;
+}
+
+// The rules written out plainly: lines end at CR, LF or CR LF, Ctrl-Z ends
+// the text, the message starts at character 28, and so on.
+Names ExpectedNames(std::string_view text) {
+  Names names;
+  std::unordered_set<std::string> seen;
+  size_t i = 0;
+  while (i < text.size() && text[i] != '\x1a') {
+    size_t end = i;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n' &&
+           text[end] != '\x1a') {
+      ++end;
+    }
+    const std::string_view line = text.substr(i, end - i);
+    const std::string_view message =
+        line.size() < 28 ? std::string_view() : line.substr(27);
+    if (!message.empty() && message[0] == '[') {
+      const size_t closer = message.find("] ");
+      if (closer != std::string_view::npos) {
+        const std::string_view rest = message.substr(closer + 2, 255);
+        const size_t open = rest.find(" (");
+        if (open != std::string_view::npos && open > 0 &&
+            seen.insert(std::string(rest.substr(0, open))).second) {
+          names.emplace_back(rest.substr(0, open));
+        }
+      }
+    }
+    if (end == text.size() || text[end] == '\x1a') break;
+    if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') {
+      ++end;
+    }
+    i = end + 1;
+  }
+  return names;
+}
+
+TEST(NameInLine, WorkedExamples) {
+  const struct {
+    std::string line;
+    const char* name;  // nullptr: none
+  } cases[] = {
+      {Line("[60 Warrior] Keltharn (Barbarian)"), "Keltharn"},
+      {Line("[60 Warrior] Keltharn (Barbarian) <Guild>"), "Keltharn"},
+      {Line("Keltharn says, 'Hail (friend)'"), nullptr},
+      {Line("[ANONYMOUS] Keltharn"), nullptr},
+      {Line("[60 Warrior]"), nullptr},
+      {Line("[60 Warrior]  (Barbarian)"), nullptr},  // empty name
+      {"You have entered the arena.", nullptr},
+      {Line("[Tip] Use the map (M key)"), "Use the map"},
+      {Line("[a]b] Arn (x)"), "Arn"},        // the first "] " counts
+      {Line("[60] Arn (x) (y)"), "Arn"},     // the first " (" counts
+      {Line("[60] [x] Arn (y)"), "[x] Arn"},
+      {Line("[60]] Arn (y)"), "Arn"},
+      {Line("[60 Warrior]  Arn  (Barbarian)"), " Arn "},  // untrimmed
+      {Line("[60 Warrior] Arn ("), "Arn"},
+      {Line(" [60 Warrior] Arn (x)"), nullptr},  // "[" one place late
+      {kStamp.substr(0, 26) + "[60] Arn (x)", nullptr},  // one place early
+      {kStamp, nullptr},                   // 27 characters
+      {kStamp + "[", nullptr},
+      {kStamp + "[] Arn (x)", "Arn"},
+  };
+  for (const auto& c : cases) {
+    const auto name = NameInLine(c.line);
+    if (c.name) {
+      ASSERT_TRUE(name.has_value()) << c.line;
+      EXPECT_EQ(*name, c.name) << c.line;
+    } else {
+      EXPECT_FALSE(name.has_value()) << c.line;
+    }
+  }
+  // NUL bytes are plain characters.
+  const std::string withNul = std::string(27, '\0') + "[1] A" +
+                              std::string(1, '\0') + "b (c)";
+  EXPECT_EQ(NameInLine(withNul), std::string_view("A\0b", 3));
+}
+
+TEST(NameInLine, OpeningParenthesisMustLieWithin255Characters) {
+  // The rest after "] " is cut to 255 characters; " (" must fit in it whole.
+  const std::string inside(253, 'n');
+  EXPECT_EQ(NameInLine(Line("[1] " + inside + " (x)")), inside);
+  const std::string across(254, 'n');
+  EXPECT_FALSE(NameInLine(Line("[1] " + across + " (x)")).has_value());
+  EXPECT_FALSE(
+      NameInLine(Line(std::string("[1] ") + std::string(300, 'n') + " (x)")).has_value());
+  // "] " itself may stand anywhere in the line.
+  EXPECT_EQ(NameInLine(Line(std::string("[") + std::string(5000, 'x') + "] Arn (y)")),
+            "Arn");
+}
+
+TEST(ScanChatText, LineEndsOfEveryKind) {
+  const std::string text = Line("[1] CrName (x)") + "\r" +
+                           Line("[1] LfName (x)") + "\n" +
+                           Line("[1] CrLfName (x)") + "\r\n" +
+                           Line("[1] LfCrName (x)") + "\n\r" +
+                           Line("[1] AfterEmpty (x)") + "\r\n\r\n\n" +
+                           Line("[1] LastName (x)");  // no line end
+  const Scan scan = ScanText(text);
+  EXPECT_EQ(scan.result, ScanResult::Finished);
+  EXPECT_EQ(scan.names, (Names{"CrName", "LfName", "CrLfName", "LfCrName",
+                               "AfterEmpty", "LastName"}));
+}
+
+TEST(ScanChatText, CtrlZEndsTheText) {
+  const std::string text = Line("[1] Arn (x)") + "\r\n" + Line("[1] Miri (x") +
+                           "\x1a" + "\r\n" + Line("[1] Zed (x)") + "\r\n";
+  EXPECT_EQ(ScanText(text).names, (Names{"Arn", "Miri"}));
+  // Ctrl-Z where a line begins ends the text before the stop test.
+  EXPECT_EQ(ScanText(std::string("\x1a") + Line("[1] Zed (x)"), true).result,
+            ScanResult::Finished);
+  EXPECT_EQ(ScanText("", true).result, ScanResult::Finished);
+}
+
+TEST(ScanChatText, NulBytesAreCharacters) {
+  const std::string text = std::string(27, '\0') + "[1] Ar" +
+                           std::string(1, '\0') + "n (x)\r\n" +
+                           Line("[1] Miri (x)");
+  EXPECT_EQ(ScanText(text).names,
+            (Names{std::string("Ar\0n", 4), "Miri"}));
+}
+
+TEST(ScanChatText, EachRawNameIsReportedOnce) {
+  const std::string text = Line("[1] Arn (x)") + "\r\n" + Line("[2] Arn (y)") +
+                           "\r\n" + Line("[3] ARN (z)") + "\r\n" +
+                           Line("[4] Arn (w)") + "\r\n";
+  EXPECT_EQ(ScanText(text).names, (Names{"Arn", "ARN"}));
+}
+
+TEST(ScanChatText, LinesAcrossSliceBoundaries) {
+  // Every cut of a name line falls on a slice boundary once: its stamp, the
+  // "[", the "] ", the name, the " (" and the CR LF.
+  const std::string nameLine = Line("[60 Warrior] Keltharn (Barbarian)");
+  for (size_t cut = 0; cut <= nameLine.size() + 1; ++cut) {
+    const std::string filler = std::string(kTextSlice - cut - 2, 'f') + "\r\n";
+    const std::string text = filler + nameLine + "\r\n" + Line("[1] Miri (x)");
+    ASSERT_EQ(ScanText(text).names, (Names{"Keltharn", "Miri"})) << cut;
+  }
+}
+
+TEST(ScanChatText, LineLongerThanASlice) {
+  const std::string longLine =
+      Line(std::string("[") + std::string(3 * kTextSlice, 'x') + "]] Long Name (y)" +
+           std::string(2 * kTextSlice, 'z'));
+  const std::string text = longLine + "\r\n" + Line("[1] Next (x)") + "\r\n";
+  EXPECT_EQ(ScanText(text).names, (Names{"Long Name", "Next"}));
+
+  // " (" too far after "] " in a long line.
+  const std::string tooFar =
+      Line(std::string("[") + std::string(kTextSlice, 'x') + "] " + std::string(254, 'n') +
+           " (y)");
+  EXPECT_TRUE(ScanText(tooFar).names.empty());
+}
+
+TEST(ScanChatText, StopBeforeTheFirstLine) {
+  const Scan scan = ScanText(Line("[1] Arn (x)") + "\r\n", true);
+  EXPECT_EQ(scan.result, ScanResult::Stopped);
+  EXPECT_TRUE(scan.names.empty());
+}
+
+TEST(ScanChatText, StopSetWhileALineIsHandledEndsTheScanAfterIt) {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) {
+    text += Line("[1] Player" + std::to_string(i) + " (x)") + "\r\n";
+  }
+  bool stop = false;
+  Names names;
+  ScanCallbacks callbacks;
+  callbacks.stopRequested = &stop;
+  callbacks.onName = [&](std::string_view n) {
+    names.emplace_back(n);
+    if (names.size() == 1500) stop = true;
+  };
+  EXPECT_EQ(ScanChatText(text, callbacks), ScanResult::Stopped);
+  EXPECT_EQ(names.size(), 1500u);
+  EXPECT_EQ(names.back(), "Player1499");
+}
+
+TEST(ScanChatText, BreatheIsCalledAndCanStopTheScan) {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) {
+    text += Line("[1] Player" + std::to_string(i) + " (x)") + "\r\n";
+  }
+  bool stop = false;
+  int breaths = 0;
+  Names names;
+  ScanCallbacks callbacks;
+  callbacks.stopRequested = &stop;
+  callbacks.onName = [&](std::string_view n) {
+    names.emplace_back(n);
+    // The first name takes long enough that the window is due a turn.
+    if (names.size() == 1) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+  };
+  callbacks.breathe = [&] {
+    ++breaths;
+    // As a Stop click handled during the window's turn would.
+    if (!names.empty()) stop = true;
+  };
+  EXPECT_EQ(ScanChatText(text, callbacks), ScanResult::Stopped);
+  EXPECT_GE(breaths, 1);
+  EXPECT_GE(names.size(), 1u);
+  EXPECT_LT(names.size(), 5000u);
+}
+
+TEST(ScanChatText, BreatheDuringAVeryLongLine) {
+  // Few lines but many bytes: the window still gets its turns.
+  const std::string text = Line("[1] First (x)") + "\r\n" +
+                           Line(std::string(64 * kTextSlice, 'x')) + "\r\n" +
+                           Line("[1] Second (x)");
+  std::vector<std::string> events;
+  ScanCallbacks callbacks;
+  callbacks.onName = [&](std::string_view n) {
+    events.emplace_back(n);
+    if (events.size() == 1) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+  };
+  callbacks.breathe = [&] { events.emplace_back("breathe"); };
+  EXPECT_EQ(ScanChatText(text, callbacks), ScanResult::Finished);
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(events[0], "First");
+  EXPECT_EQ(events[1], "breathe");
+  EXPECT_EQ(events.back(), "Second");
+}
+
+// Random texts with the characters that matter, scanned in slices, against
+// the plain rules above.
+TEST(ScanChatText, RandomTextsMatchThePlainRules) {
+  std::mt19937 rng(2004);
+  const std::string body = "]] ((a [";
+  const char* const ends[] = {"\r", "\n", "\r\n", "\n\r", "\r\n\r\n"};
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    while (text.size() < 3 * kTextSlice) {
+      const bool stamped = rng() % 4 != 0;
+      if (stamped) text += kStamp.substr(0, 27 - rng() % 2);
+      if (rng() % 3 != 0) text += '[';
+      const size_t length = rng() % 8 == 0 ? 200 + rng() % 6000 : rng() % 60;
+      for (size_t k = 0; k < length; ++k) text += body[rng() % body.size()];
+      if (rng() % 500 == 0) text += std::string(1, '\0');
+      text += ends[rng() % 5];
+    }
+    if (round % 10 == 0) text.insert(rng() % text.size(), 1, '\x1a');
+    ASSERT_EQ(ScanText(text).names, ExpectedNames(text)) << "round " << round;
+  }
+}
+
+TEST(ScanChatLog, MissingFileIsNotOpened) {
+  testenv::TempDir dir;
+  EXPECT_EQ(ScanFile(dir.file("eqlog_Nobody_zeta.txt")).result,
+            ScanResult::NotOpened);
+}
+
+TEST(ScanChatLog, EmptyFile) {
+  testenv::TempDir dir;
+  testenv::WriteFile(dir.file("log.txt"), "");
+  const Scan scan = ScanFile(dir.file("log.txt"));
+  EXPECT_EQ(scan.result, ScanResult::Finished);
+  EXPECT_TRUE(scan.names.empty());
+}
+
+// Stops with the last line's name: a scan that then reaches the end of the
+// text has finished; only another line would see the stop.
+Scan ScanStoppingAtEachName(std::string_view text, const std::string& path) {
+  Scan scan;
+  bool stop = false;
+  ScanCallbacks callbacks;
+  callbacks.stopRequested = &stop;
+  callbacks.onName = [&](std::string_view n) {
+    scan.names.emplace_back(n);
+    stop = true;
+  };
+  scan.result = path.empty() ? ScanChatText(text, callbacks)
+                             : ScanChatLog(path, callbacks);
+  return scan;
+}
+
+TEST(ScanChatLog, LinesMeetingTheReadBoundary) {
+  testenv::TempDir dir;
+  const std::string path = dir.file("log.txt");
+  // CR is the last byte of the first read, LF the first of the second; the
+  // LF ends no line of its own.
+  const std::string last = Line("[1] Last (x)");
+  const std::string text =
+      std::string(kFileChunk - 3 - last.size(), 'f') + "\r\n" + last + "\r\n";
+  ASSERT_EQ(text.size(), kFileChunk + 1);
+  testenv::WriteFile(path, text);
+  const Scan scan = ScanStoppingAtEachName("", path);
+  EXPECT_EQ(scan.names, (Names{"Last"}));
+  EXPECT_EQ(scan.result, ScanResult::Finished);
+
+  // The same at a boundary of the in-memory scan, and with Ctrl-Z after.
+  const std::string inMemory =
+      std::string(kTextSlice - 3 - last.size(), 'f') + "\r\n" + last + "\r\n";
+  for (const std::string& t : {inMemory, inMemory + "\x1a" + last}) {
+    const Scan s = ScanStoppingAtEachName(t, "");
+    EXPECT_EQ(s.names, (Names{"Last"}));
+    EXPECT_EQ(s.result, ScanResult::Finished);
+  }
+  // A line begun before a boundary is the next line: its stop test comes
+  // before it is read, though it ends after the boundary.
+  const std::string first = Line("[1] First (x)") + "\r\n";
+  const std::string crossing =
+      std::string(kTextSlice - 10 - first.size(), 'f') + "\r\n" + first +
+      Line("[1] Crossing (x)") + "\r\n";
+  const Scan crossed = ScanStoppingAtEachName(crossing, "");
+  EXPECT_EQ(crossed.names, (Names{"First"}));
+  EXPECT_EQ(crossed.result, ScanResult::Stopped);
+  // Another line after it is a line, though empty.
+  EXPECT_EQ(ScanStoppingAtEachName(inMemory + "\r\n", "").result,
+            ScanResult::Stopped);
+}
+
+TEST(ScanChatLog, LineLongerThanTheReadBuffer) {
+  testenv::TempDir dir;
+  // The "]" of "] " is the last byte of the first read, the blank the first
+  // of the second; the line goes on through two more reads.
+  std::string line = Line("[");
+  line += std::string(kFileChunk - 1 - line.size(), 'x') + "] Giant (of the " +
+          std::string(2 * kFileChunk, 'h') + ")";
+  ASSERT_EQ(line[kFileChunk - 1], ']');
+  const std::string text = line + "\r\n" + Line("[1] Small (x)") + "\r\n";
+  testenv::WriteFile(dir.file("log.txt"), text);
+  EXPECT_EQ(ScanFile(dir.file("log.txt")).names, (Names{"Giant", "Small"}));
+}
+
+TEST(ScanChatLog, RandomLogMatchesThePlainRules) {
+  testenv::TempDir dir;
+  std::mt19937 rng(5);
+  const char* const ends[] = {"\r", "\n", "\r\n"};
+  std::string text;
+  while (text.size() < 3 * kFileChunk) {
+    const int kind = static_cast<int>(rng() % 10);
+    if (kind < 3) {
+      text += Line("[60 Warrior] P" + std::to_string(rng() % 5000) + " (x)");
+    } else if (kind == 3) {
+      text += Line(std::string("[") + std::string(rng() % 70000, 'x') + "] Q" +
+                   std::to_string(rng() % 100) + " (y)");
+    } else {
+      text += Line("You hit a gnoll for " + std::to_string(rng() % 90) +
+                   " points of damage.");
+    }
+    text += ends[rng() % 3];
+  }
+  testenv::WriteFile(dir.file("log.txt"), text);
+  const Scan scan = ScanFile(dir.file("log.txt"));
+  EXPECT_EQ(scan.result, ScanResult::Finished);
+  EXPECT_EQ(scan.names, ExpectedNames(text));
+}
+
+}  // namespace
