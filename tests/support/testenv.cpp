@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
@@ -48,9 +49,9 @@ std::string& RegistryDirStorage() {
 class IsolatedEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    static TempDir* root = new TempDir;  // lives until exit
-    std::string reg = root->path() + "registry";
-    std::string lock = root->path() + "lock";
+    root_ = std::make_unique<TempDir>();
+    std::string reg = root_->path() + "registry";
+    std::string lock = root_->path() + "lock";
     fs::create_directories(reg);
     fs::create_directories(lock);
     RegistryDirStorage() = reg;
@@ -62,6 +63,11 @@ class IsolatedEnvironment : public ::testing::Environment {
     setenv("PALVANE_LOCK_DIR", lock.c_str(), 1);
 #endif
   }
+  // Runs once after all tests, in the test program's own process only.
+  void TearDown() override { root_.reset(); }
+
+ private:
+  std::unique_ptr<TempDir> root_;
 };
 
 const auto* const kEnvironment =

@@ -1,0 +1,154 @@
+// Start-up: the game folder search through the window, the character
+// selector, and the settings read and written at start and close.
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QStatusBar>
+
+#include "platform/registry.h"
+#include "tarnlib/settings.h"
+#include "window_fixture.h"
+
+using platform::OpenRegistryKey;
+using platform::RegRoot;
+
+namespace {
+
+std::string ReadValue(RegRoot root, const char* key, const char* name) {
+  auto k = OpenRegistryKey(root, key, false);
+  return k ? k->ReadString(name) : std::string("<no key>");
+}
+
+void WriteValue(RegRoot root, const char* key, const char* name, const std::string& value) {
+  OpenRegistryKey(root, key, true)->WriteString(name, value);
+}
+
+QStringList Entries() {
+  QStringList entries;
+  for (int i = 0; i < fMain->cChar->count(); ++i) entries << fMain->cChar->itemText(i);
+  return entries;
+}
+
+}  // namespace
+
+TEST_F(WindowTest, StartsOnTheGivenFolderWithServersFirstAndWritesItsSettings) {
+  AddCharacter("Soandso", "zeta", {"Arn"});
+  AddCharacter("Miri", "zeta", {"Bob"});
+  AddCharacter("Arn", "kael", {});
+  testenv::WriteFile(program.file("Tarnwell.ini"),
+                     "[ServerData]\r\nVersion=1\r\n[ServerNames]\r\nzeta=Zeta Prime\r\n");
+  Start();
+
+  EXPECT_EQ(fMain->windowTitle(), "Palvane 1.3");
+  EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Palvane");
+  EXPECT_EQ(fMain->GameDir, game.path());
+  EXPECT_EQ(Entries(), (QStringList{"kael: All Characters", "kael_Arn", "zeta: All Characters",
+                                    "zeta_Miri", "zeta_Soandso"}));
+  // Nothing remembered: the first entry, a server entry, is loaded.
+  EXPECT_EQ(fMain->cChar->currentText(), "kael: All Characters");
+  EXPECT_TRUE(fMain->bSave->isEnabled());
+  EXPECT_TRUE(ShownTexts().isEmpty());
+
+  EXPECT_EQ(ReadValue(RegRoot::LocalMachine, tarn::kProductKey, ""), "Palvane");
+  EXPECT_EQ(ReadValue(RegRoot::LocalMachine, tarn::kProductKey, "Version"), "1.3");
+  EXPECT_EQ(ReadValue(RegRoot::LocalMachine, tarn::kProductKey, "Build"), "1.3.1.0");
+  EXPECT_EQ(ReadValue(RegRoot::LocalMachine, tarn::kAppPathKey, "Path").back(), '/');
+  EXPECT_EQ(ReadValue(RegRoot::CurrentUser, tarn::kSettingsKey, "Character"), "kael: All Characters");
+  EXPECT_EQ(ReadValue(RegRoot::LocalMachine, tarn::kServerNamesKey, "zeta"), "Zeta Prime");
+  // The command-line folder is used without touching the stored one.
+  EXPECT_EQ(ReadValue(RegRoot::LocalMachine, tarn::kFamilyKey, "EverQuestPath"), "");
+
+  ChooseEntry("zeta_Miri");
+  EXPECT_EQ(ReadValue(RegRoot::CurrentUser, tarn::kSettingsKey, "Character"), "zeta_Miri");
+  EXPECT_EQ(fMain->bSave->toolTip(), "Save friends/ignore lists for Miri on Zeta Prime");
+  EXPECT_EQ(fMain->Label6->toolTip(), "Import List for Zeta Prime");
+  EXPECT_EQ(fBuild->xPlayers->toolTip(), "Other Players Known to Miri on Zeta Prime");
+  EXPECT_FALSE(fMain->bSave->isEnabled());
+}
+
+TEST_F(WindowTest, RemembersTheEntryIgnoringCaseAndTheWindowPosition) {
+  AddCharacter("Soandso", "zeta", {"Arn"});
+  AddCharacter("Miri", "zeta", {"Bob"});
+  WriteValue(RegRoot::CurrentUser, tarn::kSettingsKey, "Character", "ZETA_miri");
+  WriteValue(RegRoot::CurrentUser, tarn::kProductKey, "Left", "250");
+  WriteValue(RegRoot::CurrentUser, tarn::kProductKey, "Top", "180");
+  WriteValue(RegRoot::CurrentUser, tarn::kSettingsKey, "BuildOptions", "2");
+  WriteValue(RegRoot::CurrentUser, tarn::kSettingsKey, "IncludeLogFile", "1");
+  Start();
+  EXPECT_EQ(fMain->cChar->currentText(), "zeta_Miri");
+  EXPECT_EQ(Names(fMain->cFriends), std::vector<std::string>{"Bob"});
+  EXPECT_EQ(fMain->pos(), QPoint(250, 180));
+  EXPECT_TRUE(fBuild->xAllOthers->isChecked());
+  EXPECT_TRUE(fBuild->xIncludeLog->isChecked());
+
+  fMain->move(-8, 40);
+  Click(fMain->bExit);
+  EXPECT_FALSE(fMain->isVisible());
+  EXPECT_EQ(ReadValue(RegRoot::CurrentUser, tarn::kProductKey, "Left"), "1");
+  EXPECT_EQ(ReadValue(RegRoot::CurrentUser, tarn::kProductKey, "Top"), "40");
+}
+
+TEST_F(WindowTest, NoFolderAnywhereReportsItAndLeavesTheSelectorEmpty) {
+  tarn::StartMode = 0;
+  tarn::CommandArgs.clear();
+  modal::QueueFolder(QString());  // the picker is cancelled
+  Start();
+  const QList<modal::Shown> shown = modal::TakeShown();
+  ASSERT_EQ(shown.size(), 2);
+  EXPECT_EQ(shown[0].caption, "Please Select the Folder where EverQuest is Installed:");
+  EXPECT_EQ(shown[1].caption, "Error");
+  EXPECT_EQ(shown[1].text, " ERROR: EverQuest directory not found!");
+  EXPECT_EQ(fMain->StatusText(), " ERROR: EverQuest directory not found!");
+  EXPECT_EQ(fMain->GameDir, "");
+  EXPECT_EQ(fMain->cChar->count(), 0);
+  // No character: nothing can be added to a file that does not exist.
+  EXPECT_FALSE(fMain->bAddF->isEnabled());
+  EXPECT_FALSE(fMain->bAddG->isEnabled());
+  EXPECT_EQ(ReadValue(RegRoot::CurrentUser, tarn::kSettingsKey, "Character"), "");
+}
+
+TEST_F(WindowTest, MissingGivenFolderFallsBackToThePickedOneAndRemembersIt) {
+  AddCharacter("Soandso", "zeta", {"Arn"});
+  std::string picked = game.path();
+  picked.pop_back();
+  tarn::CommandArgs = game.path() + "missing";
+  modal::QueueFolder(QString::fromStdString(picked));
+  Start();
+  EXPECT_EQ(fMain->StatusText(),
+            QString::fromStdString(" WARNING: Specified directory (" + tarn::CommandArgs + ") not found!"));
+  EXPECT_EQ(fMain->GameDir, game.path());
+  EXPECT_EQ(ReadValue(RegRoot::LocalMachine, tarn::kFamilyKey, "EverQuestPath"), picked);
+  EXPECT_EQ(fMain->cChar->count(), 2);
+}
+
+TEST_F(WindowTest, PickedFolderThatIsNotAGameFolderIsReportedInvalid) {
+  testenv::TempDir other;
+  std::string picked = other.path();
+  picked.pop_back();
+  tarn::StartMode = 0;
+  modal::QueueFolder(QString::fromStdString(picked));
+  Start();
+  const QStringList texts = ShownTexts();
+  ASSERT_EQ(texts.size(), 2);
+  EXPECT_EQ(texts[1], " ERROR: EverQuest directory is not valid!");
+  EXPECT_EQ(fMain->GameDir, other.path());
+}
+
+TEST_F(WindowTest, RegistryValueOfAnotherTypeEndsTheStartUpWithTheStandardErrorBox) {
+  AddCharacter("Soandso", "zeta", {"Arn"});
+  testenv::WriteFile(testenv::RegistryDir() + "/user.reg",
+                     "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Kessadyne\\Tarnwell\\PLVN\\Settings]\r\n"
+                     "\"Character\"=dword:00000001\r\n");
+  CreateForms();
+  fMain->show();
+  ASSERT_TRUE(WaitFor([] { return fMain->windowTitle() == "Palvane 1.3"; }));
+  QTest::qWait(50);
+  const QList<modal::Shown> shown = modal::TakeShown();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_EQ(shown[0].caption, "Palvane");
+  // The message ends in a quote, which sorts before the full stop: none added.
+  EXPECT_EQ(shown[0].text, "Invalid data type for 'Character'");
+  EXPECT_EQ(shown[0].icon, modal::Icon::Error);
+  // The handler ended at the failed read; the window stays and works on.
+  EXPECT_TRUE(fMain->isVisible());
+  EXPECT_EQ(fMain->cChar->count(), 0);
+}

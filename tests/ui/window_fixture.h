@@ -1,0 +1,178 @@
+#pragma once
+// A game folder in a temporary folder, the four windows created afresh for
+// each test, and helpers that click and type as a user would.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/registry.h"
+#include "support/testenv.h"
+#include "tarnlib/settings.h"
+#include "tarnlib/cmdline.h"
+#include "ui/forms.h"
+#include "ui/modal.h"
+#include "ui/namelistbox.h"
+#include "ui/pvbuild.h"
+#include "ui/pvedit.h"
+#include "ui/pvinfo.h"
+#include "ui/pvmain.h"
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+class WindowTest : public ::testing::Test {
+ protected:
+  testenv::TempDir game;
+  testenv::TempDir program;
+
+  void SetUp() override {
+    testenv::ResetRegistry();
+    modal::SetScripted(true);
+    QGuiApplication::setApplicationDisplayName("Palvane");
+    tarn::StartMode = 3;
+    tarn::CommandArgs = game.path();
+    TfMain::ProgramDirOverride = program.path();
+    testenv::WriteFile(game.file("EverQuest.exe"), "x");
+    testenv::WriteFile(game.file("eqclient.ini"), "[Defaults]\r\n");
+  }
+
+  void TearDown() override {
+    // A test that ends with a modal still open must not block the next.
+    for (int i = 0; i < 5 && QApplication::activeModalWidget(); ++i) {
+      QApplication::activeModalWidget()->close();
+      QApplication::processEvents();
+    }
+    DestroyForms();
+    modal::SetScripted(false);
+  }
+
+  // A character: its UI file and its list file.
+  void AddCharacter(const std::string& name, const std::string& server,
+                    const std::vector<std::string>& friends,
+                    const std::vector<std::string>& ignored = {},
+                    const std::string& extra = "") {
+    testenv::WriteFile(game.file("UI_" + name + "_" + server + ".ini"), "[Main]\r\n");
+    std::string text = extra + "[Friends]\r\n";
+    for (size_t i = 0; i < 100; ++i)
+      text += "Friend" + std::to_string(i) + "=" + (i < friends.size() ? friends[i] : "*NULL*") + "\r\n";
+    text += "[Ignored]\r\n";
+    for (size_t i = 0; i < 100; ++i)
+      text += "Ignored" + std::to_string(i) + "=" + (i < ignored.size() ? ignored[i] : "*NULL*") + "\r\n";
+    testenv::WriteFile(ListFile(name, server), text);
+  }
+
+  std::string ListFile(const std::string& name, const std::string& server) const {
+    return game.file(name + "_" + server + ".ini");
+  }
+
+  // Creates the windows, shows the main one and waits for its start-up work;
+  // `entry` is the remembered character entry to select first.
+  void Start(const std::string& entry = "") {
+    if (!entry.empty())
+      platform::OpenRegistryKey(platform::RegRoot::CurrentUser, tarn::kSettingsKey, true)
+          ->WriteString("Character", entry);
+    CreateForms();
+    fMain->show();
+    ASSERT_TRUE(WaitFor([] { return !fMain->FirstActivation; }));
+    ActivateMain();
+  }
+
+  static bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+      if (clock.elapsed() > ms) return false;
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+      QTest::qWait(5);
+    }
+    return true;
+  }
+
+  static void ActivateMain() {
+    fMain->activateWindow();
+    QApplication::setActiveWindow(fMain);
+    WaitFor([] { return QApplication::activeWindow() == fMain; });
+  }
+
+  // Runs `action` on the dialog once it is shown modally (by the click that
+  // follows this call).
+  static void WhenShown(QDialog* dialog, std::function<void()> action) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, dialog, action] {
+      if (QApplication::activeModalWidget() == dialog && dialog->isVisible()) {
+        timer->stop();
+        timer->deleteLater();
+        action();
+      }
+    });
+    timer->start();
+  }
+
+  static void Click(QAbstractButton* button) {
+    ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+  }
+
+  static void ClickRow(NameListBox* list, int row,
+                       Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QModelIndex index = list->model()->index(row, 0);
+    list->scrollTo(index);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, mods,
+                      list->visualRect(index).center());
+    QApplication::processEvents();
+  }
+
+  static void DoubleClickRow(NameListBox* list, int row) {
+    QModelIndex index = list->model()->index(row, 0);
+    QPoint at = list->visualRect(index).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+  }
+
+  // Selects the entry in the selector as a user would: by keyboard.
+  static void ChooseEntry(const QString& text) {
+    int target = fMain->cChar->findText(text);
+    ASSERT_GE(target, 0) << text.toStdString();
+    fMain->cChar->setFocus();
+    while (fMain->cChar->currentIndex() != target) {
+      QTest::keyClick(fMain->cChar,
+                      fMain->cChar->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+    }
+    QApplication::processEvents();
+  }
+
+  static std::vector<std::string> Names(const NameListBox* list) {
+    return list->Names().Names();
+  }
+
+  // Types a name into the name entry dialog and presses OK, once the dialog
+  // opens on the next click.
+  static void AnswerEdit(const QString& name) {
+    WhenShown(fEdit, [name] {
+      fEdit->eName->selectAll();
+      QTest::keyClicks(fEdit->eName, name);
+      QTest::mouseClick(fEdit->bOK, Qt::LeftButton);
+    });
+  }
+
+  static QStringList ShownTexts() {
+    QStringList texts;
+    for (const modal::Shown& s : modal::TakeShown()) texts << s.text;
+    return texts;
+  }
+};
