@@ -1,0 +1,192 @@
+// Building the import list through the window, and the player info dialog.
+#include <QCheckBox>
+#include <QProgressBar>
+#include <QRadioButton>
+
+#include "window_fixture.h"
+
+namespace {
+
+const char* const kStamp = "[Mon Jan 05 20:15:12 2004] ";
+
+std::string Who(const std::string& name) {
+  return std::string(kStamp) + "[60 Warrior] " + name + " (Barbarian)\r\n";
+}
+
+std::string Setting(const char* name) {
+  auto key = platform::OpenRegistryKey(platform::RegRoot::CurrentUser, tarn::kSettingsKey, false);
+  return key ? key->ReadString(name) : std::string();
+}
+
+bool Has(const std::string& name) { return fMain->cImport->IndexOf(name) >= 0; }
+
+}  // namespace
+
+class BuildTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    AddCharacter("Soandso", "zeta", {"Arn"}, {"Grub"});
+    AddCharacter("Miri", "zeta", {"Bob"});
+    AddCharacter("Other", "kael", {"Kaelfriend"});
+    testenv::WriteFile(game.file("PLVN_zeta.lst"),
+                       "[PlayersKnownTo.soandso]\r\nKnownToSoandso=1\r\n"
+                       "[PlayersKnownTo.Miri]\r\nKnownToMiri=1\r\n"
+                       "[PlayerInfo.Arn]\r\nGM=Guide\r\nClass=Bard\r\nLevel=45\r\nRace=\r\n");
+    testenv::WriteFile(game.file("eqlog_Soandso_zeta.txt"),
+                       Who("FromSoandsoLog") + std::string(kStamp) + "Miri says, 'hi (there)'\r\n");
+    testenv::WriteFile(game.file("eqlog_Miri_zeta.txt"), Who("FromMiriLog"));
+  }
+
+  // Opens the options dialog with Build List, chooses and confirms.
+  void Build(QRadioButton* option, bool includeLog, bool confirm = true) {
+    WhenShown(fBuild, [=] {
+      if (option->isEnabled()) QTest::mouseClick(option, Qt::LeftButton);
+      if (fBuild->xIncludeLog->isChecked() != includeLog)
+        QTest::mouseClick(fBuild->xIncludeLog, Qt::LeftButton);
+      QTest::mouseClick(confirm ? fBuild->bOK : fBuild->bCan, Qt::LeftButton);
+    });
+    Click(fMain->bBuild);
+  }
+};
+
+TEST_F(BuildTest, EachOptionReadsItsSources) {
+  Start("zeta_Soandso");
+  // Other friends: every character's lists on the server, never a log.
+  Build(fBuild->xFriends, true);
+  EXPECT_TRUE(Has("Bob"));
+  EXPECT_FALSE(Has("Kaelfriend"));
+  EXPECT_FALSE(Has("FromSoandsoLog"));
+  EXPECT_EQ(Setting("BuildOptions"), "0");
+  EXPECT_EQ(Setting("IncludeLogFile"), "1");
+
+  // Other players: own lists, the players known to it, its log.
+  Build(fBuild->xPlayers, true);
+  EXPECT_TRUE(Has("KnownToSoandso"));
+  EXPECT_TRUE(Has("FromSoandsoLog"));
+  EXPECT_FALSE(Has("KnownToMiri"));
+  EXPECT_FALSE(Has("FromMiriLog"));
+  EXPECT_FALSE(Has("Miri says, 'hi"));
+  EXPECT_EQ(Setting("BuildOptions"), "1");
+
+  // All others: every character of the server, logs left out this time.
+  Build(fBuild->xAllOthers, false);
+  EXPECT_TRUE(Has("KnownToMiri"));
+  EXPECT_FALSE(Has("FromMiriLog"));
+  EXPECT_EQ(Setting("BuildOptions"), "2");
+  EXPECT_EQ(Setting("IncludeLogFile"), "0");
+
+  EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Palvane");
+  EXPECT_EQ(fMain->Label7->text(), QString("%1 listed").arg(fMain->cImport->Count()));
+  EXPECT_FALSE(fMain->Label9->isVisible());
+  EXPECT_FALSE(fMain->pGraph->isVisible());
+  EXPECT_TRUE(fMain->bBuild->isEnabled());
+  EXPECT_FALSE(fMain->bStop->isEnabled());
+  EXPECT_TRUE(fMain->cChar->isEnabled());
+  EXPECT_TRUE(fMain->cImport->isEnabled());
+}
+
+TEST_F(BuildTest, CancelledDialogBuildsNothingButKeepsTheChoice) {
+  Start("zeta_Soandso");
+  const int before = fMain->cImport->Count();
+  Build(fBuild->xAllOthers, true, false);
+  EXPECT_EQ(fMain->cImport->Count(), before);
+  EXPECT_EQ(Setting("BuildOptions"), "");
+  EXPECT_TRUE(fBuild->xAllOthers->isChecked());
+}
+
+TEST_F(BuildTest, ServerEntrySwitchesToAllOthersAndLeavesTheSelectorFree) {
+  platform::OpenRegistryKey(platform::RegRoot::CurrentUser, tarn::kSettingsKey, true)
+      ->WriteString("BuildOptions", "1");
+  Start("zeta: All Characters");
+  EXPECT_TRUE(fBuild->xPlayers->isChecked());
+  EXPECT_FALSE(fBuild->xPlayers->isEnabled());
+  bool switched = false;
+  WhenShown(fBuild, [&] {
+    switched = fBuild->xAllOthers->isChecked();
+    QTest::mouseClick(fBuild->bOK, Qt::LeftButton);
+  });
+  Click(fMain->bBuild);
+  EXPECT_TRUE(switched);
+  EXPECT_EQ(Setting("BuildOptions"), "2");
+  EXPECT_TRUE(Has("KnownToMiri"));
+  // Nothing unsaved: the selector is free again; Save keeps its state.
+  EXPECT_TRUE(fMain->cChar->isEnabled());
+  EXPECT_TRUE(fMain->bSave->isEnabled());
+}
+
+TEST_F(BuildTest, StopEndsTheScanOfALargeLogAndKeepsWhatWasFound) {
+  std::string log;
+  for (int i = 0; i < 400000; ++i) log += Who("Player" + std::to_string(i));
+  testenv::WriteFile(game.file("eqlog_Soandso_zeta.txt"), log);
+  Start("zeta_Soandso");
+  QString titleDuringBuild;
+  auto* stopper = new QTimer(fMain);
+  stopper->setInterval(5);
+  QObject::connect(stopper, &QTimer::timeout, [&] {
+    if (fMain->cImport->Count() > 1000 && fMain->bStop->isEnabled()) {
+      titleDuringBuild = QGuiApplication::applicationDisplayName();
+      stopper->stop();
+      QTest::mouseClick(fMain->bStop, Qt::LeftButton);
+    }
+  });
+  stopper->start();
+  Build(fBuild->xPlayers, true);
+  EXPECT_TRUE(titleDuringBuild.startsWith("PLVN (Building ")) << titleDuringBuild.toStdString();
+  EXPECT_GT(fMain->cImport->Count(), 1000);
+  EXPECT_LT(fMain->cImport->Count(), 400000);
+  EXPECT_FALSE(fMain->StopRequested);
+  EXPECT_EQ(Setting("BuildOptions"), "1");
+  EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Palvane");
+
+  // The next build starts afresh and runs to the end.
+  Build(fBuild->xPlayers, true);
+  EXPECT_GE(fMain->cImport->Count(), 400000);
+}
+
+TEST_F(BuildTest, EscapeStopsABuildAndClosingWaitsForIt) {
+  std::string log;
+  for (int i = 0; i < 400000; ++i) log += Who("Player" + std::to_string(i));
+  testenv::WriteFile(game.file("eqlog_Soandso_zeta.txt"), log);
+  Start("zeta_Soandso");
+  auto* closer = new QTimer(fMain);
+  closer->setInterval(5);
+  bool closeRefused = false;
+  QObject::connect(closer, &QTimer::timeout, [&] {
+    if (fMain->Building() && fMain->cImport->Count() > 1000) {
+      closer->stop();
+      fMain->close();
+      closeRefused = fMain->isVisible();
+    }
+  });
+  closer->start();
+  Build(fBuild->xPlayers, true);
+  EXPECT_TRUE(closeRefused);
+  EXPECT_LT(fMain->cImport->Count(), 400000);
+  // Nothing unsaved: the window closes once the build has ended.
+  EXPECT_TRUE(WaitFor([] { return !fMain->isVisible(); }));
+}
+
+TEST_F(BuildTest, DoubleClickShowsThePlayersRecord) {
+  Start("zeta_Soandso");
+  QStringList seen;
+  WhenShown(fInfo, [&] {
+    seen << fInfo->windowTitle() << fInfo->eName->text() << fInfo->eClass->text()
+         << fInfo->eLevel->text() << fInfo->eRace->text() << fInfo->eGuild->text();
+    QTest::mouseClick(fInfo->BitBtn1, Qt::LeftButton);
+  });
+  DoubleClickRow(fMain->cFriends, 0);
+  EXPECT_EQ(seen, (QStringList{"Player Info - Arn", "* Guide * Arn", "Bard", "45", "", "unknown"}));
+
+  // Two names selected in the import list: nothing opens.
+  ClickRow(fMain->cImport, 0);
+  ClickRow(fMain->cImport, 1, Qt::ControlModifier);
+  bool opened = false;
+  WhenShown(fInfo, [&] {
+    opened = true;
+    fInfo->accept();
+  });
+  fMain->cImportDblClick();
+  QTest::qWait(30);
+  EXPECT_FALSE(opened);
+}
