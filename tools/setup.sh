@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when any is missing.
-# Sourced by run.sh and test.sh; extra packages may be passed as arguments.
+# Sourced by run.sh and test.sh; a leg that needs more sets
+# PALVANE_EXTRA_PACKAGES (blank-separated) before sourcing it.
 set -euo pipefail
 
 palvane_packages=(cmake make g++ pkg-config qt6-base-dev libgl-dev libgtest-dev
-                  libicu-dev fonts-dejavu-core "$@")
+                  libicu-dev fonts-dejavu-core ${PALVANE_EXTRA_PACKAGES:-})
 
 palvane_missing=()
 for p in "${palvane_packages[@]}"; do
