@@ -4,6 +4,10 @@
 
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 using platform::CodePageToUtf16;
@@ -11,7 +15,18 @@ using platform::FileNameToUtf16;
 using platform::Utf16ToCodePage;
 using platform::Utf16ToFileName;
 
-TEST(CodePage, EveryByteSurvivesTheRoundTrip) {
+// Game texts are Windows-1252 off Windows; on Windows they are in the ANSI
+// code page, which these expectations take to be Windows-1252 as well.
+class CodePage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifdef _WIN32
+    if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page is " << GetACP();
+#endif
+  }
+};
+
+TEST_F(CodePage, EveryByteSurvivesTheRoundTrip) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
   std::u16string text = CodePageToUtf16(all);
@@ -19,7 +34,7 @@ TEST(CodePage, EveryByteSurvivesTheRoundTrip) {
   EXPECT_EQ(Utf16ToCodePage(text), all);
 }
 
-TEST(CodePage, MapsTheWindowsRangeAsWindowsDoes) {
+TEST_F(CodePage, MapsTheWindowsRangeAsWindowsDoes) {
   struct Case {
     unsigned char byte;
     char16_t unit;
@@ -38,12 +53,25 @@ TEST(CodePage, MapsTheWindowsRangeAsWindowsDoes) {
   }
 }
 
-TEST(CodePage, CharactersOutsideBecomeQuestionMarks) {
+TEST_F(CodePage, CharactersOutsideBecomeQuestionMarks) {
   EXPECT_EQ(Utf16ToCodePage(u"a\u0100b"), "a?b");  // no best-fit 'A'
   EXPECT_EQ(Utf16ToCodePage(u"\u4E2D\u03A9"), "??");
   EXPECT_EQ(Utf16ToCodePage(u"x\u2122"), "x\x99");
 }
 
+#ifdef _WIN32
+// The "A" file functions take names in the ANSI code page, so names convert
+// exactly as texts do.
+TEST_F(CodePage, FileNamesAreInTheAnsiCodePage) {
+  std::string all;
+  for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+  EXPECT_EQ(FileNameToUtf16(all), CodePageToUtf16(all));
+  EXPECT_EQ(Utf16ToFileName(FileNameToUtf16(all)), all);
+  EXPECT_EQ(FileNameToUtf16("Zo\xEB_\x80.ini"), u"Zo\u00EB_\u20AC.ini");
+  EXPECT_EQ(Utf16ToFileName(u"\u65E5_\u0100.ini"), "?_?.ini");
+}
+#else
+// File names are UTF-8 off Windows.
 TEST(FileNameText, Utf8RoundTrip) {
   const std::string name = "Zo\xC3\xAB_\xE6\x97\xA5\xE6\x9C\xAC_\xF0\x9F\x98\x80.ini";
   std::u16string text = FileNameToUtf16(name);
@@ -75,5 +103,7 @@ TEST(FileNameText, LoneSurrogatesBecomeReplacementCharacters) {
   text += char16_t(0xDC00);
   EXPECT_EQ(Utf16ToFileName(text), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
 }
+
+#endif  // _WIN32
 
 }  // namespace

@@ -9,7 +9,9 @@
 
 #include "support/testenv.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -23,6 +25,14 @@ using platform::ListFiles;
 using Names = std::vector<std::string>;
 
 void MakeFolder(const std::string& path) { fs::create_directories(path); }
+
+// A hidden file: a dot file off Windows, the hidden attribute on Windows.
+void MakeHidden(const std::string& path) {
+  testenv::WriteFile(path, "");
+#ifdef _WIN32
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
+#endif
+}
 
 // Runs the test body in another current folder and returns to the old one.
 class InFolder {
@@ -41,7 +51,7 @@ class GameFolder : public ::testing::Test {
                              "Soandso_zeta.ini", "UI_nounderscore.ini", "eqlog_Arn_kael.txt"})
       testenv::WriteFile(dir.file(name), name);
     // Hidden files and folders never show, whatever their names.
-    testenv::WriteFile(dir.file(".UI_hidden_zeta.ini"), "");
+    MakeHidden(dir.file(".UI_hidden_zeta.ini"));
     MakeFolder(dir.file("UI_folder_zeta.ini"));
   }
   std::string Pattern(const std::string& p) const { return dir.path() + p; }
@@ -106,7 +116,38 @@ TEST(Listing, ManyStarsOnALongName) {
   EXPECT_EQ(ListFiles(dir.path() + "*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*A"), Names{name});
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+TEST(Listing, LeavesOutHiddenAndSystemFiles) {
+  testenv::TempDir dir;
+  for (const char* name : {"UI_Shown_zeta.ini", "UI_Hidden_zeta.ini", "UI_System_zeta.ini"})
+    testenv::WriteFile(dir.file(name), "");
+  ASSERT_TRUE(SetFileAttributesA(dir.file("UI_Hidden_zeta.ini").c_str(), FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(SetFileAttributesA(dir.file("UI_System_zeta.ini").c_str(), FILE_ATTRIBUTE_SYSTEM));
+  MakeFolder(dir.file("UI_Hiddenfolder_zeta.ini"));
+  ASSERT_TRUE(SetFileAttributesA(dir.file("UI_Hiddenfolder_zeta.ini").c_str(),
+                                 FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY));
+  // Read-only and archived files are plain files all the same.
+  testenv::WriteFile(dir.file("UI_Readonly_zeta.ini"), "");
+  ASSERT_TRUE(SetFileAttributesA(dir.file("UI_Readonly_zeta.ini").c_str(),
+                                 FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
+  EXPECT_EQ(ListFiles(dir.path() + "UI_*_*.ini"),
+            (Names{"UI_Readonly_zeta.ini", "UI_Shown_zeta.ini"}));
+  SetFileAttributesA(dir.file("UI_Readonly_zeta.ini").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// The system also matches a pattern against 8.3 short names: "*.tex" finds
+// CHATLO~1.TEX, the short name of chatlog.text, and "UI_*.ini" finds
+// UI_SOA~1.INI, the short name of UI_Soandso.inifile. Only the names
+// themselves count.
+TEST(Listing, ShortNamesDoNotMatch) {
+  testenv::TempDir dir;
+  testenv::WriteFile(dir.file("chatlog.text"), "");
+  testenv::WriteFile(dir.file("UI_Soandso.inifile"), "");
+  EXPECT_TRUE(ListFiles(dir.path() + "*.tex").empty());
+  EXPECT_TRUE(ListFiles(dir.path() + "UI_*.ini").empty());
+  EXPECT_EQ(ListFiles(dir.path() + "*.text"), Names{"chatlog.text"});
+}
+#else
 TEST(Listing, FollowsLinksAndKeepsCaseTwinsInByteOrder) {
   testenv::TempDir dir, other;
   testenv::WriteFile(other.file("target.ini"), "");

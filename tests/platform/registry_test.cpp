@@ -13,7 +13,11 @@
 #include "platform/error.h"
 #include "support/testenv.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+
+#include "child_process.h"
+#else
 #include <stdlib.h>
 #include <sys/stat.h>
 #endif
@@ -395,6 +399,91 @@ TEST_F(RegFiles, FolderFallsBackToConfigHome) {
   EXPECT_TRUE(testenv::Exists(tmp.file("home/.config/Kessadyne/machine.reg")));
 }
 
-#endif  // !_WIN32
+#else  // _WIN32
+
+// The tests' registry roots are keys of HKEY_CURRENT_USER (see testenv), so
+// values of every type can be planted there with the registry's own calls.
+void Plant(const std::string& path, const char* name, DWORD type, const std::string& data) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                           static_cast<DWORD>(data.size())),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+TEST_F(Registry, OtherTypesCannotBeRead) {
+  const std::string path = TestKey();
+  Plant(path, "Count", REG_DWORD, std::string("\x07\0\0\0", 4));
+  Plant(path, "Blob", REG_BINARY, "\x01\x02");
+  Plant(path, "Multi", REG_MULTI_SZ, std::string("A\0\0", 3));
+  Plant(path, "None", REG_NONE, "");
+  Plant(path, "Expand", REG_EXPAND_SZ, std::string("%SYSTEMROOT%\\EQ\0", 15));
+  Plant(path, "NoEnd", REG_SZ, "ABC");  // stored without its closing zero
+  Plant(path, "Inner", REG_SZ, std::string("AB\0CD\0", 6));
+  auto key = OpenRegistryKey(kUser, path, false);
+  ASSERT_NE(key, nullptr);
+  for (const char* name : {"count", "Blob", "Multi", "None"})
+    EXPECT_EQ(ErrorOf([&] { key->ReadString(name); }),
+              std::string("Invalid data type for '") + name + "'");
+  EXPECT_EQ(key->ReadString("expand"), "%SYSTEMROOT%\\EQ");  // not expanded
+  EXPECT_EQ(key->ReadString("NoEnd"), "ABC");
+  EXPECT_EQ(key->ReadString("Inner"), "AB");  // a text ends at its first zero
+}
+
+TEST_F(Registry, RefusedWriteRaisesAnError) {
+  auto key = OpenRegistryKey(kUser, TestKey(), true);
+  ASSERT_NE(key, nullptr);
+  // Value names are limited to 16383 characters.
+  const std::string name(20000, 'n');
+  EXPECT_EQ(ErrorOf([&] { key->WriteString(name, "x"); }),
+            "Failed to set data for '" + name + "'");
+  EXPECT_EQ(key->ReadString(name), "");
+}
+
+// HKEY_LOCAL_MACHINE is used in its 32-bit view, where 32-bit programs (the
+// product family's tools, the game's installer) keep their keys. The child
+// process runs before the tests' registry roots are set up, so it sees the
+// real registry; it works under a key of its own and removes it.
+constexpr int kNoAccess = 12;
+
+struct MachineViewRole {
+  MachineViewRole() {
+    const char* role = std::getenv(childproc::kRoleVar);
+    if (!role || std::string(role) != "machine-view") return;
+    const std::string name = "PalvaneTests-" + std::to_string(GetCurrentProcessId());
+    auto key = OpenRegistryKey(kMachine, "Software\\" + name, true);
+    if (!key) std::_Exit(kNoAccess);
+    key->WriteString("EverQuestPath", "C:\\EQ");
+    key.reset();
+    auto opens = [&](REGSAM view) {
+      HKEY k = nullptr;
+      bool ok = RegOpenKeyExA(HKEY_LOCAL_MACHINE, ("Software\\" + name).c_str(), 0,
+                              KEY_READ | view, &k) == ERROR_SUCCESS;
+      if (ok) RegCloseKey(k);
+      return ok;
+    };
+    bool in32 = opens(KEY_WOW64_32KEY), in64 = opens(KEY_WOW64_64KEY);
+    HKEY software = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY,
+                      &software) == ERROR_SUCCESS) {
+      RegDeleteTreeA(software, name.c_str());
+      RegDeleteKeyA(software, name.c_str());
+      RegCloseKey(software);
+    }
+    std::_Exit(in32 && !in64 ? childproc::kTrue : childproc::kFalse);
+  }
+};
+const MachineViewRole kMachineViewRole;
+
+TEST(RegistryView, MachineKeysAreInThe32BitView) {
+  int status = childproc::RunSelf("machine-view");
+  if (status == kNoAccess) GTEST_SKIP() << "no write access to HKEY_LOCAL_MACHINE";
+  EXPECT_EQ(status, childproc::kTrue);
+}
+
+#endif  // _WIN32
 
 }  // namespace

@@ -1,4 +1,7 @@
-// Whole-file reads and the safe replacement of a file's content.
+// Whole-file reads and the safe replacement of a file's content: the POSIX
+// side (modes, owners, links, full disks). The Windows side has its own tests
+// in safefile_win_test.cpp.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -257,3 +260,5 @@ TEST(ReplaceFileContent, FullDiskFailsWithFileUnchanged) {
 }
 
 }  // namespace
+
+#endif  // !_WIN32

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #ifdef _WIN32
+#include <windows.h>
 #include <process.h>
 #else
 #include <unistd.h>
@@ -46,6 +47,53 @@ std::string& RegistryDirStorage() {
   return dir;
 }
 
+#ifdef _WIN32
+// The real registry is shared by every process, and test programs run side
+// by side: each one gets HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER mapped to
+// keys of its own, HKEY_CURRENT_USER\Software\PalvaneTests\<process>\Machine
+// and ...\User, which it empties at will and removes when it ends.
+struct RegistryRoots {
+  std::string path;  // the process's key below HKEY_CURRENT_USER
+  HKEY machine = nullptr;
+  HKEY user = nullptr;
+};
+
+RegistryRoots& Roots() {
+  static RegistryRoots roots;
+  return roots;
+}
+
+HKEY CreateKey(HKEY base, const std::string& path) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(base, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                      nullptr, &key, nullptr) != ERROR_SUCCESS)
+    throw std::runtime_error("cannot create the test registry key " + path);
+  return key;
+}
+
+void IsolateRegistry() {
+  RegistryRoots& r = Roots();
+  r.path = "Software\\PalvaneTests\\" + std::to_string(GetCurrentProcessId()) + "-" +
+           std::to_string(GetTickCount64());
+  r.machine = CreateKey(HKEY_CURRENT_USER, r.path + "\\Machine");
+  r.user = CreateKey(HKEY_CURRENT_USER, r.path + "\\User");
+  if (RegOverridePredefKey(HKEY_LOCAL_MACHINE, r.machine) != ERROR_SUCCESS ||
+      RegOverridePredefKey(HKEY_CURRENT_USER, r.user) != ERROR_SUCCESS)
+    throw std::runtime_error("cannot redirect the registry for the tests");
+}
+
+void RemoveIsolatedRegistry() {
+  RegistryRoots& r = Roots();
+  if (r.path.empty()) return;
+  RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+  RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+  RegCloseKey(r.machine);
+  RegCloseKey(r.user);
+  RegDeleteTreeA(HKEY_CURRENT_USER, r.path.c_str());
+  r = RegistryRoots();
+}
+#endif
+
 class IsolatedEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
@@ -58,13 +106,19 @@ class IsolatedEnvironment : public ::testing::Environment {
 #ifdef _WIN32
     _putenv_s("PALVANE_REGISTRY_DIR", reg.c_str());
     _putenv_s("PALVANE_LOCK_DIR", lock.c_str());
+    IsolateRegistry();
 #else
     setenv("PALVANE_REGISTRY_DIR", reg.c_str(), 1);
     setenv("PALVANE_LOCK_DIR", lock.c_str(), 1);
 #endif
   }
   // Runs once after all tests, in the test program's own process only.
-  void TearDown() override { root_.reset(); }
+  void TearDown() override {
+#ifdef _WIN32
+    RemoveIsolatedRegistry();
+#endif
+    root_.reset();
+  }
 
  private:
   std::unique_ptr<TempDir> root_;
@@ -104,6 +158,11 @@ bool Exists(const std::string& path) {
 std::string RegistryDir() { return RegistryDirStorage(); }
 
 void ResetRegistry() {
+#ifdef _WIN32
+  // Every key and value below the two roots goes; the roots stay mapped.
+  RegDeleteTreeA(Roots().machine, nullptr);
+  RegDeleteTreeA(Roots().user, nullptr);
+#endif
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(RegistryDirStorage(), ec))
     fs::remove_all(e.path(), ec);

@@ -1,0 +1,130 @@
+// File listing, case-blind lookup and shared reading with the Win32 file
+// functions. The file system already ignores letter case; the listing still
+// checks each name against the pattern itself, because FindFirstFileA also
+// matches a pattern against the 8.3 short names ("*.tex" finds
+// "chatlog.text" through its short name CHATLO~1.TEX).
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/files.h"
+#include "platform/wildcard.h"
+
+namespace platform {
+namespace {
+
+using filename::EqualIgnoringCase;
+using filename::LessIgnoringCase;
+using filename::Matches;
+
+struct FindCloser {
+  void operator()(HANDLE h) const { FindClose(h); }
+};
+using FindHandle = std::unique_ptr<void, FindCloser>;
+
+FindHandle FindFirst(const std::string& pattern, WIN32_FIND_DATAA& data) {
+  HANDLE h = FindFirstFileA(pattern.c_str(), &data);
+  return FindHandle(h == INVALID_HANDLE_VALUE ? nullptr : h);
+}
+
+// Where the name part of a path begins: after the last separator, or after
+// the drive of a drive-relative path ("C:*.ini").
+size_t NameStart(const std::string& path) {
+  size_t sep = path.find_last_of("\\/:");
+  return sep == std::string::npos ? 0 : sep + 1;
+}
+
+bool IsListedFile(const WIN32_FIND_DATAA& data) {
+  return (data.dwFileAttributes &
+          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
+}
+
+}  // namespace
+
+char PathSeparator() { return '\\'; }
+
+std::vector<std::string> ListFiles(const std::string& folderAndPattern) {
+  std::vector<std::string> names;
+  const std::string_view pattern =
+      std::string_view(folderAndPattern).substr(NameStart(folderAndPattern));
+  if (pattern.empty()) return names;
+  WIN32_FIND_DATAA data;
+  FindHandle find = FindFirst(folderAndPattern, data);
+  if (!find) return names;
+  do {
+    if (IsListedFile(data) && Matches(data.cFileName, pattern))
+      names.emplace_back(data.cFileName);
+  } while (FindNextFileA(find.get(), &data));
+  std::sort(names.begin(), names.end(), LessIgnoringCase);
+  return names;
+}
+
+std::string FindFile(const std::string& folder, const std::string& name) {
+  const std::string asked = folder + name;
+  // Wildcards would make the search a listing; such a name is no file's.
+  if (name.empty() || name.find_first_of("*?<>\"") != std::string::npos) return asked;
+  WIN32_FIND_DATAA data;
+  FindHandle find = FindFirst(asked, data);
+  // The name as stored, when it is the one asked for. A hit through the
+  // short name (or a trailing dot the system drops) names the same file,
+  // so the name asked for serves as well.
+  if (find && EqualIgnoringCase(data.cFileName, name)) return folder + data.cFileName;
+  return asked;
+}
+
+bool IsPlainFile(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::string ExecutablePath() {
+  std::string path(MAX_PATH, '\0');
+  for (;;) {
+    DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return "";
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    path.resize(path.size() * 2);  // the name was cut: try again
+  }
+}
+
+SharedReader::~SharedReader() { Close(); }
+
+bool SharedReader::Open(const std::string& path) {
+  Close();
+  // The game keeps writing its log while we read it.
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  // Only files on a disk: a device or pipe named like a log could make a
+  // read wait for ever.
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    return false;
+  }
+  handle_ = h;
+  return true;
+}
+
+size_t SharedReader::Read(char* buffer, size_t size) {
+  if (!handle_ || size == 0) return 0;
+  DWORD want = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
+  DWORD got = 0;
+  if (!ReadFile(static_cast<HANDLE>(handle_), buffer, want, &got, nullptr)) return 0;
+  return got;
+}
+
+void SharedReader::Close() {
+  if (handle_) {
+    CloseHandle(static_cast<HANDLE>(handle_));
+    handle_ = nullptr;
+  }
+}
+
+bool SharedReader::IsOpen() const { return handle_ != nullptr; }
+
+}  // namespace platform
