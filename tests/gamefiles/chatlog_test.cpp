@@ -382,12 +382,16 @@ TEST(ScanChatLog, RandomLogMatchesThePlainRules) {
   const char* const ends[] = {"\r", "\n", "\r\n"};
   std::string text;
   while (text.size() < 3 * kFileChunk) {
-    const int kind = static_cast<int>(rng() % 10);
-    if (kind < 3) {
+    const int kind = static_cast<int>(rng() % 100);
+    if (kind < 30) {
       text += Line("[60 Warrior] P" + std::to_string(rng() % 5000) + " (x)");
-    } else if (kind == 3) {
+    } else if (kind == 30) {
       text += Line(std::string("[") + std::string(rng() % 70000, 'x') + "] Q" +
                    std::to_string(rng() % 100) + " (y)");
+    } else if (kind < 40) {
+      // Names longer than the short ones player names are.
+      text += Line("[Tip] Tip number " + std::to_string(rng() % 3000) +
+                   " of the game (read)");
     } else {
       text += Line("You hit a gnoll for " + std::to_string(rng() % 90) +
                    " points of damage.");
