@@ -109,7 +109,7 @@ class WindowTest : public ::testing::Test {
   // Runs `action` on the dialog once it is shown modally (by the click that
   // follows this call).
   static void WhenShown(QDialog* dialog, std::function<void()> action) {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(dialog);  // freed with the dialog if it never shows
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, dialog, action] {
       if (QApplication::activeModalWidget() == dialog && dialog->isVisible()) {
