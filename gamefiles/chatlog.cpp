@@ -277,15 +277,25 @@ using PlaceFunction = std::size_t (*)(const std::uint64_t* masks,
                                       std::size_t blocks,
                                       std::uint32_t* places);
 
+[[maybe_unused]] std::size_t PlacesPlain(const std::uint64_t* masks,
+                                         std::size_t blocks,
+                                         std::uint32_t* places) {
+  std::size_t count = 0;
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const auto base = static_cast<std::uint32_t>(b * 64);
+    for (std::uint64_t m = masks[b]; m != 0; m &= m - 1) {
+      places[count++] = base + static_cast<std::uint32_t>(std::countr_zero(m));
+    }
+  }
+  return count;
+}
+
+#ifdef PALVANE_SCAN_AVX2
 // Four places are written for every block whatever its count, so the loop
 // takes no branch that depends on the text while lines are longer than 16
-// bytes. Wants a processor's population count instruction to pay off.
-#if defined(__GNUC__)
-__attribute__((always_inline))
-#endif
-inline std::size_t PlacesFourAhead(const std::uint64_t* masks,
-                                   std::size_t blocks,
-                                   std::uint32_t* places) {
+// bytes. Wants the population count instruction to pay off.
+__attribute__((target("popcnt,bmi"))) std::size_t PlacesPopcnt(
+    const std::uint64_t* masks, std::size_t blocks, std::uint32_t* places) {
   std::size_t count = 0;
   for (std::size_t b = 0; b < blocks; ++b) {
     std::uint64_t m = masks[b];
@@ -303,25 +313,6 @@ inline std::size_t PlacesFourAhead(const std::uint64_t* masks,
     count += bitsSet;
   }
   return count;
-}
-
-[[maybe_unused]] std::size_t PlacesPlain(const std::uint64_t* masks,
-                                         std::size_t blocks,
-                                         std::uint32_t* places) {
-  std::size_t count = 0;
-  for (std::size_t b = 0; b < blocks; ++b) {
-    const auto base = static_cast<std::uint32_t>(b * 64);
-    for (std::uint64_t m = masks[b]; m != 0; m &= m - 1) {
-      places[count++] = base + static_cast<std::uint32_t>(std::countr_zero(m));
-    }
-  }
-  return count;
-}
-
-#ifdef PALVANE_SCAN_AVX2
-__attribute__((target("popcnt,bmi"))) std::size_t PlacesPopcnt(
-    const std::uint64_t* masks, std::size_t blocks, std::uint32_t* places) {
-  return PlacesFourAhead(masks, blocks, places);
 }
 #endif
 
