@@ -55,6 +55,12 @@ int NameList::Add(std::string name) {
 }
 
 size_t NameList::AddMany(std::vector<std::string> names) {
+  // Grow the key set once for a batch, and geometrically: reserving just
+  // enough for each batch would rebuild it for every batch.
+  const size_t wanted = keys_.size() + names.size();
+  if (wanted > keys_.bucket_count() * keys_.max_load_factor()) {
+    keys_.reserve(std::max(wanted, 2 * keys_.size()));
+  }
   std::vector<Item> batch;
   batch.reserve(names.size());
   for (std::string& name : names) {
@@ -70,19 +76,21 @@ size_t NameList::AddMany(std::vector<std::string> names) {
   const auto byKey = [](const Item& a, const Item& b) { return a.key < b.key; };
   std::sort(batch.begin(), batch.end(), byKey);
 
-  // Merge from the back into the grown vector: items before the first new
-  // place stay where they are and nothing is copied twice.
-  const size_t oldCount = items_.size();
-  items_.resize(oldCount + batch.size());
+  // Merge from the back into the grown vector. Each new name's place is found
+  // by halving the held names before it, and the held names after it move up
+  // as one block: comparisons grow with the batch, not with the list, and
+  // names before the first new place do not move at all.
+  const size_t held = items_.size();
+  items_.resize(held + batch.size());
+  const auto begin = items_.begin();
+  auto heldEnd = begin + static_cast<std::ptrdiff_t>(held);
   auto out = items_.end();
-  auto held = items_.begin() + static_cast<std::ptrdiff_t>(oldCount);
-  auto fresh = batch.end();
-  while (fresh != batch.begin()) {
-    if (held != items_.begin() && byKey(*(fresh - 1), *(held - 1))) {
-      *--out = std::move(*--held);
-    } else {
-      *--out = std::move(*--fresh);
-    }
+  for (auto fresh = batch.end(); fresh != batch.begin();) {
+    --fresh;
+    const auto place = std::lower_bound(begin, heldEnd, *fresh, byKey);
+    out = std::move_backward(place, heldEnd, out);
+    heldEnd = place;
+    *--out = std::move(*fresh);
   }
   return batch.size();
 }
