@@ -1,0 +1,35 @@
+// Times the chat-log scan over a file, as the import-list build runs it (a
+// stop flag and a window callback that does nothing).
+//
+//   scan_bench FILE   prints "seconds=S names=N breaths=B"
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "gamefiles/chatlog.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: scan_bench FILE\n");
+    return 2;
+  }
+  bool stop = false;
+  long long names = 0;
+  long long breaths = 0;
+  gamefiles::ScanCallbacks callbacks;
+  callbacks.onName = [&](std::string_view) { ++names; };
+  callbacks.breathe = [&] { ++breaths; };
+  callbacks.stopRequested = &stop;
+
+  const auto start = std::chrono::steady_clock::now();
+  const auto result = gamefiles::ScanChatLog(argv[1], callbacks);
+  const std::chrono::duration<double> took =
+      std::chrono::steady_clock::now() - start;
+  if (result == gamefiles::ScanResult::NotOpened) {
+    std::fprintf(stderr, "scan_bench: cannot open %s\n", argv[1]);
+    return 1;
+  }
+  std::printf("seconds=%.3f names=%lld breaths=%lld\n", took.count(), names,
+              breaths);
+  return 0;
+}
