@@ -52,9 +52,15 @@ Scan ScanFile(const std::string& path) {
 }
 
 // The rules written out plainly: lines end at CR, LF or CR LF, Ctrl-Z ends
-// the text, the message starts at character 28, and so on.
-Names ExpectedNames(std::string_view text) {
+// the text, the message starts at character 28, and so on. For each name it
+// also tells whether another line follows the one that gave it.
+struct Expected {
   Names names;
+  std::vector<bool> lineFollows;
+};
+
+Expected ExpectedScan(std::string_view text) {
+  Expected expected;
   std::unordered_set<std::string> seen;
   size_t i = 0;
   while (i < text.size() && text[i] != '\x1a') {
@@ -66,6 +72,7 @@ Names ExpectedNames(std::string_view text) {
     const std::string_view line = text.substr(i, end - i);
     const std::string_view message =
         line.size() < 28 ? std::string_view() : line.substr(27);
+    bool named = false;
     if (!message.empty() && message[0] == '[') {
       const size_t closer = message.find("] ");
       if (closer != std::string_view::npos) {
@@ -73,18 +80,25 @@ Names ExpectedNames(std::string_view text) {
         const size_t open = rest.find(" (");
         if (open != std::string_view::npos && open > 0 &&
             seen.insert(std::string(rest.substr(0, open))).second) {
-          names.emplace_back(rest.substr(0, open));
+          expected.names.emplace_back(rest.substr(0, open));
+          named = true;
         }
       }
     }
-    if (end == text.size() || text[end] == '\x1a') break;
-    if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') {
+    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() &&
+        text[end + 1] == '\n') {
       ++end;
     }
+    const bool more = end + 1 < text.size() && text[end] != '\x1a' &&
+                      text[end + 1] != '\x1a';
+    if (named) expected.lineFollows.push_back(more);
+    if (!more) break;
     i = end + 1;
   }
-  return names;
+  return expected;
 }
+
+Names ExpectedNames(std::string_view text) { return ExpectedScan(text).names; }
 
 TEST(NameInLine, WorkedExamples) {
   const struct {
@@ -293,7 +307,28 @@ TEST(ScanChatText, RandomTextsMatchThePlainRules) {
       text += ends[rng() % 5];
     }
     if (round % 10 == 0) text.insert(rng() % text.size(), 1, '\x1a');
-    ASSERT_EQ(ScanText(text).names, ExpectedNames(text)) << "round " << round;
+    const Expected expected = ExpectedScan(text);
+    ASSERT_EQ(ScanText(text).names, expected.names) << "round " << round;
+
+    // A stop set with a name: the names up to it, and a stopped scan exactly
+    // when another line follows that name's line.
+    if (expected.names.empty()) continue;
+    const size_t last = rng() % expected.names.size();
+    Names names;
+    bool stop = false;
+    ScanCallbacks callbacks;
+    callbacks.stopRequested = &stop;
+    callbacks.onName = [&](std::string_view n) {
+      names.emplace_back(n);
+      if (names.size() == last + 1) stop = true;
+    };
+    const ScanResult result = ScanChatText(text, callbacks);
+    ASSERT_EQ(names, Names(expected.names.begin(),
+                           expected.names.begin() + last + 1))
+        << "round " << round;
+    ASSERT_EQ(result, expected.lineFollows[last] ? ScanResult::Stopped
+                                                 : ScanResult::Finished)
+        << "round " << round << ", stop at name " << last;
   }
 }
 
