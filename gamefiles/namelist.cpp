@@ -13,6 +13,16 @@ bool IsAcceptableName(std::string_view name) {
          std::string_view::npos;
 }
 
+namespace {
+
+// The empty text names nobody: an empty slot of a list file, an empty key.
+// Keeping it out here spares every caller the test.
+bool Admissible(std::string_view name) {
+  return !name.empty() && IsAcceptableName(name);
+}
+
+}  // namespace
+
 int NameList::InsertionPoint(std::string_view key) const {
   // The first place whose key is not below the new one, found by halving the
   // shown order. An edited name may stand out of order; the search then still
@@ -44,7 +54,7 @@ bool NameList::Contains(std::string_view name) const {
 }
 
 int NameList::Add(std::string name) {
-  if (!IsAcceptableName(name)) return -1;
+  if (!Admissible(name)) return -1;
   std::string key = platform::CollationKey(name);
   if (keys_.find(key) != keys_.end()) return -1;
 
@@ -64,7 +74,7 @@ size_t NameList::AddMany(std::vector<std::string> names) {
   std::vector<Item> batch;
   batch.reserve(names.size());
   for (std::string& name : names) {
-    if (!IsAcceptableName(name)) continue;
+    if (!Admissible(name)) continue;
     std::string key = platform::CollationKey(name);
     // Inserting into keys_ at once also drops later repeats within the batch,
     // so the first form of a name wins, as it does when names come one by one.
@@ -96,7 +106,7 @@ size_t NameList::AddMany(std::vector<std::string> names) {
 }
 
 void NameList::Replace(int index, std::string name) {
-  if (index < 0 || index >= Count() || !IsAcceptableName(name)) return;
+  if (index < 0 || index >= Count() || !Admissible(name)) return;
   std::string key = platform::CollationKey(name);
   Item& item = items_[index];
   // The edit dialog refuses a name held elsewhere; were one to arrive, two

@@ -45,15 +45,16 @@ TEST(NameList, NamesAreStoredAsGiven) {
   EXPECT_EQ(list.IndexOf("\xC4rger"), at);
 }
 
-TEST(NameList, NamesWithLineBreaksOrNulNeverEnter) {
-  const Names bad = {"Ar\nn", "Ar\rn", std::string("Ar\0n", 4), "\r\n"};
+TEST(NameList, EmptyNamesAndNamesWithLineBreaksOrNulNeverEnter) {
+  const Names bad = {"Ar\nn", "Ar\rn", std::string("Ar\0n", 4), "\r\n", ""};
   NameList list = ListOf({"Miri"});
   for (const auto& name : bad) {
-    EXPECT_FALSE(gamefiles::IsAcceptableName(name));
+    EXPECT_EQ(gamefiles::IsAcceptableName(name), name.empty());
     EXPECT_EQ(list.Add(name), -1);
   }
   EXPECT_EQ(list.AddMany(bad), 0u);
   list.Replace(0, "Mi\nri");
+  list.Replace(0, "");
   EXPECT_EQ(list.Names(), (Names{"Miri"}));
   EXPECT_TRUE(gamefiles::IsAcceptableName("Mi ri\t*"));
 }
