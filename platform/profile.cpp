@@ -15,8 +15,9 @@
 // - Section and key names match ignoring ASCII letter case. Only the first
 //   section of a name counts, and in it only the first key of a name; later
 //   ones are kept in the file but never read or written.
-// - A write changes or adds exactly one line. New lines end the way the
-//   text's first line ends (CR LF when the text has no line end yet).
+// - A write changes or adds exactly one line. A changed key keeps its name as
+//   the file spells it. New lines end the way the text's first line ends (CR
+//   LF when the text has no line end yet).
 #include "platform/profile.h"
 
 #include <algorithm>
@@ -238,8 +239,13 @@ void ProfileText::Set(std::string_view section, std::string_view key,
     std::string_view content = body.substr(line.begin, line.end - line.begin);
     std::string_view name, oldValue;
     if (SplitKey(content, name, oldValue) && SameName(name, key)) {
+      // The key keeps the spelling the file gives it, as the game's own
+      // writer (the system's) does; only its value changes.
+      std::string changed;
+      changed.reserve(name.size() + 1 + value.size());
+      changed.append(name).append("=").append(value);
       bytes_.replace(span.contentBegin + line.begin, line.end - line.begin,
-                     newLine);
+                     changed);
       return;
     }
     if (!Trim(content).empty()) {

@@ -26,10 +26,11 @@ class ProfileText {
                                    std::string_view key) const;
   // The key names of the section in file order (empty when it is missing).
   std::vector<std::string> Keys(std::string_view section) const;
-  // Makes the key's line read key=value: an existing key keeps its place,
-  // a missing key is added after the last line of its section, a missing
-  // section is added at the end. Every other line keeps its bytes. New lines
-  // end the way the text's lines already end (CR LF in an empty text).
+  // Makes the key's line read key=value: an existing key keeps its place and
+  // its spelling in the file, a missing key is added after the last line of
+  // its section, a missing section is added at the end. Every other line
+  // keeps its bytes. New lines end the way the text's lines already end (CR
+  // LF in an empty text).
   void Set(std::string_view section, std::string_view key,
            std::string_view value);
 

@@ -111,8 +111,11 @@ struct SetCase {
 
 TEST(ProfileText, Set) {
   const SetCase cases[] = {
-      {"existing key: line replaced, key as passed", "[S]\r\nkey=1\r\nj=2\r\n", "s",
-       "KEY", "v", "[S]\r\nKEY=v\r\nj=2\r\n"},
+      // As the system's own writer does: the name is the file's.
+      {"existing key: line replaced, name as the file spells it",
+       "[S]\r\nkey=1\r\nj=2\r\n", "s", "KEY", "v", "[S]\r\nkey=v\r\nj=2\r\n"},
+      {"existing key's inner blanks and bytes kept", "[S]\n Long \xC4 Key = 1\n", "S",
+       "LONG \xC4 KEY", "v", "[S]\nLong \xC4 Key=v\n"},
       {"existing key loses blanks and quotes", "[S]\n  k = \"1\" \n", "S", "k", "v",
        "[S]\nk=v\n"},
       {"existing key keeps its own line end", "a\r\n[S]\nk=1\r\nj=2\n", "S", "k", "v",
