@@ -21,16 +21,41 @@ bool Admissible(std::string_view name) {
   return !name.empty() && IsAcceptableName(name);
 }
 
+// The first 8 bytes of a collation key as a number that orders like them
+// (keys hold no zero bytes, so padding with zeros keeps the order).
+uint64_t KeyPrefix(std::string_view key) {
+  uint64_t prefix = 0;
+  for (size_t i = 0; i < 8; ++i)
+    prefix = (prefix << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+  return prefix;
+}
+
 }  // namespace
+
+bool NameList::KeyBefore(uint64_t prefixA, const std::string& keyA,
+                         uint64_t prefixB, const std::string& keyB) const {
+  if (prefixA != prefixB) return prefixA < prefixB;
+  return keyA < keyB;
+}
 
 int NameList::InsertionPoint(std::string_view key) const {
   // The first place whose key is not below the new one, found by halving the
   // shown order. An edited name may stand out of order; the search then still
   // gives a place next to names that sort near the new one.
-  const auto it = std::lower_bound(
-      items_.begin(), items_.end(), key,
-      [](const Item& item, std::string_view k) { return item.key < k; });
-  return static_cast<int>(it - items_.begin());
+  const uint64_t prefix = KeyPrefix(key);
+  size_t low = 0, count = order_.size();
+  while (count > 0) {
+    const size_t half = count / 2, mid = low + half;
+    const bool below = prefix_[mid] != prefix ? prefix_[mid] < prefix
+                                              : std::string_view(store_[order_[mid]].key) < key;
+    if (below) {
+      low = mid + 1;
+      count -= half + 1;
+    } else {
+      count = half;
+    }
+  }
+  return static_cast<int>(low);
 }
 
 int NameList::IndexOf(std::string_view name) const {
@@ -42,9 +67,9 @@ int NameList::IndexOf(std::string_view name) const {
   // Held: in a list in order the halving search finds it; after an edit it may
   // stand elsewhere, so fall back to looking at every item.
   const int probe = InsertionPoint(key);
-  if (probe < Count() && items_[probe].key == key) return probe;
+  if (probe < Count() && ItemAt(probe).key == key) return probe;
   for (int i = 0; i < Count(); ++i) {
-    if (items_[i].key == key) return i;
+    if (ItemAt(i).key == key) return i;
   }
   return -1;
 }
@@ -60,7 +85,9 @@ int NameList::Add(std::string name) {
 
   const int index = InsertionPoint(key);
   keys_.insert(key);
-  items_.insert(items_.begin() + index, Item{std::move(name), std::move(key)});
+  order_.insert(order_.begin() + index, static_cast<uint32_t>(store_.size()));
+  prefix_.insert(prefix_.begin() + index, KeyPrefix(key));
+  store_.push_back(Item{std::move(name), std::move(key)});
   return index;
 }
 
@@ -71,36 +98,58 @@ size_t NameList::AddMany(std::vector<std::string> names) {
   if (wanted > keys_.bucket_count() * keys_.max_load_factor()) {
     keys_.reserve(std::max(wanted, 2 * keys_.size()));
   }
-  std::vector<Item> batch;
-  batch.reserve(names.size());
+  const uint32_t first = static_cast<uint32_t>(store_.size());
   for (std::string& name : names) {
     if (!Admissible(name)) continue;
     std::string key = platform::CollationKey(name);
     // Inserting into keys_ at once also drops later repeats within the batch,
     // so the first form of a name wins, as it does when names come one by one.
     if (!keys_.insert(key).second) continue;
-    batch.push_back(Item{std::move(name), std::move(key)});
+    store_.push_back(Item{std::move(name), std::move(key)});
   }
-  if (batch.empty()) return 0;
+  const uint32_t last = static_cast<uint32_t>(store_.size());
+  if (first == last) return 0;
 
-  const auto byKey = [](const Item& a, const Item& b) { return a.key < b.key; };
-  std::sort(batch.begin(), batch.end(), byKey);
+  struct Fresh {
+    uint64_t prefix;
+    uint32_t at;
+  };
+  std::vector<Fresh> batch;
+  batch.reserve(last - first);
+  for (uint32_t i = first; i < last; ++i) batch.push_back({KeyPrefix(store_[i].key), i});
+  std::sort(batch.begin(), batch.end(), [this](const Fresh& a, const Fresh& b) {
+    return KeyBefore(a.prefix, store_[a.at].key, b.prefix, store_[b.at].key);
+  });
 
-  // Merge from the back into the grown vector. Each new name's place is found
+  // Merge from the back into the grown order. Each new name's place is found
   // by halving the held names before it, and the held names after it move up
-  // as one block: comparisons grow with the batch, not with the list, and
-  // names before the first new place do not move at all.
-  const size_t held = items_.size();
-  items_.resize(held + batch.size());
-  const auto begin = items_.begin();
-  auto heldEnd = begin + static_cast<std::ptrdiff_t>(held);
-  auto out = items_.end();
+  // as one block: comparisons grow with the batch, and names before the first
+  // new place do not move at all.
+  size_t heldEnd = order_.size();
+  order_.resize(heldEnd + batch.size());
+  prefix_.resize(order_.size());
+  size_t out = order_.size();
   for (auto fresh = batch.end(); fresh != batch.begin();) {
     --fresh;
-    const auto place = std::lower_bound(begin, heldEnd, *fresh, byKey);
-    out = std::move_backward(place, heldEnd, out);
-    heldEnd = place;
-    *--out = std::move(*fresh);
+    const std::string& key = store_[fresh->at].key;
+    size_t low = 0, count = heldEnd;
+    while (count > 0) {
+      const size_t half = count / 2, mid = low + half;
+      if (KeyBefore(prefix_[mid], store_[order_[mid]].key, fresh->prefix, key)) {
+        low = mid + 1;
+        count -= half + 1;
+      } else {
+        count = half;
+      }
+    }
+    const size_t moving = heldEnd - low;
+    std::move_backward(order_.begin() + low, order_.begin() + heldEnd, order_.begin() + out);
+    std::move_backward(prefix_.begin() + low, prefix_.begin() + heldEnd, prefix_.begin() + out);
+    out -= moving;
+    heldEnd = low;
+    --out;
+    order_[out] = fresh->at;
+    prefix_[out] = fresh->prefix;
   }
   return batch.size();
 }
@@ -108,31 +157,50 @@ size_t NameList::AddMany(std::vector<std::string> names) {
 void NameList::Replace(int index, std::string name) {
   if (index < 0 || index >= Count() || !Admissible(name)) return;
   std::string key = platform::CollationKey(name);
-  Item& item = items_[index];
+  Item& item = store_[order_[index]];
   // The edit dialog refuses a name held elsewhere; were one to arrive, two
   // items would share a key and removing one would lose the other's.
   if (key != item.key && keys_.find(key) != keys_.end()) return;
   keys_.erase(item.key);
   keys_.insert(key);
+  prefix_[index] = KeyPrefix(key);
   item.name = std::move(name);
   item.key = std::move(key);
 }
 
 void NameList::Remove(int index) {
   if (index < 0 || index >= Count()) return;
-  keys_.erase(items_[index].key);
-  items_.erase(items_.begin() + index);
+  Item& item = store_[order_[index]];
+  keys_.erase(item.key);
+  item = Item{};
+  order_.erase(order_.begin() + index);
+  prefix_.erase(prefix_.begin() + index);
+  if (++dead_ > store_.size() / 2) DropDeadItems();
+}
+
+void NameList::DropDeadItems() {
+  std::vector<Item> kept;
+  kept.reserve(order_.size());
+  for (uint32_t& at : order_) {
+    kept.push_back(std::move(store_[at]));
+    at = static_cast<uint32_t>(kept.size() - 1);
+  }
+  store_.swap(kept);
+  dead_ = 0;
 }
 
 void NameList::Clear() {
-  items_.clear();
+  store_.clear();
+  order_.clear();
+  prefix_.clear();
+  dead_ = 0;
   keys_.clear();
 }
 
 std::vector<std::string> NameList::Names() const {
   std::vector<std::string> names;
-  names.reserve(items_.size());
-  for (const Item& item : items_) names.push_back(item.name);
+  names.reserve(order_.size());
+  for (uint32_t at : order_) names.push_back(store_[at].name);
   return names;
 }
 

@@ -5,6 +5,7 @@
 // the old place, so the list can be out of order until it is next loaded:
 // uniqueness never depends on the order.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -18,8 +19,8 @@ bool IsAcceptableName(std::string_view name);
 
 class NameList {
  public:
-  int Count() const { return static_cast<int>(items_.size()); }
-  const std::string& At(int index) const { return items_[index].name; }
+  int Count() const { return static_cast<int>(order_.size()); }
+  const std::string& At(int index) const { return store_[order_[index]].name; }
 
   // Index of the first name equal to `name` ignoring case, or -1.
   int IndexOf(std::string_view name) const;
@@ -49,7 +50,19 @@ class NameList {
     std::string name;
     std::string key;
   };
-  std::vector<Item> items_;
+  // The items stay where they were stored; the shown order is a list of
+  // their places, so an insert moves small numbers, not names. Beside each
+  // place stands the first 8 bytes of its key: most comparisons end there,
+  // without a visit to the item.
+  const Item& ItemAt(int index) const { return store_[order_[index]]; }
+  bool KeyBefore(uint64_t prefixA, const std::string& keyA, uint64_t prefixB,
+                 const std::string& keyB) const;
+  void DropDeadItems();
+
+  std::vector<Item> store_;
+  std::vector<uint32_t> order_;
+  std::vector<uint64_t> prefix_;
+  size_t dead_ = 0;  // stored items no longer shown
   std::unordered_set<std::string> keys_;
 };
 
