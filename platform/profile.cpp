@@ -164,6 +164,13 @@ std::string LineEnd(std::string_view text) {
   return "\r\n";
 }
 
+// The line end that closes the unended last line of `text`. A CR at its end
+// is a byte of that line's value: a lone LF after it would turn it into the
+// line end, so it gets a whole CR LF.
+std::string Closing(std::string_view text, const std::string& eol) {
+  return !text.empty() && text.back() == '\r' ? "\r\n" : eol;
+}
+
 }  // namespace
 
 ProfileText::ProfileText(std::string bytes) : bytes_(std::move(bytes)) {}
@@ -220,7 +227,7 @@ void ProfileText::Set(std::string_view section, std::string_view key,
   SectionSpan span = FindSection(text, section);
   if (!span.found) {
     std::string added;
-    if (!bytes_.empty() && bytes_.back() != '\n') added += eol;
+    if (!bytes_.empty() && bytes_.back() != '\n') added += Closing(bytes_, eol);
     added.append("[").append(section).append("]").append(eol);
     added.append(newLine).append(eol);
     bytes_ += added;
@@ -254,7 +261,7 @@ void ProfileText::Set(std::string_view section, std::string_view key,
     }
   }
   std::string added;
-  if (!lastLineEnded) added += eol;
+  if (!lastLineEnded) added += Closing(text.substr(0, insertAt), eol);
   added.append(newLine).append(eol);
   bytes_.insert(insertAt, added);
 }

@@ -484,6 +484,12 @@ void SetValue(std::string& bytes, RegRoot root, std::string_view path,
   }
   std::string added;
   if (after->next == after->end) added += eol;  // the file's last line, unended
+  // A value whose last line still asks for more (it ends in '\') would take
+  // the new line as its continuation: an empty line ends it first.
+  if (after->kind == Entry::Value &&
+      EndsInContinuation(std::string_view(bytes).substr(
+          after->begin, after->end - after->begin)))
+    added += eol;
   added.append(line).append(eol);
   bytes.insert(after->next, added);
 }
