@@ -62,7 +62,7 @@ int NameList::IndexOf(std::string_view name) const {
   const std::string key = platform::CollationKey(name);
   // Most look-ups are for names the list does not hold: the hash answers
   // those without touching the items.
-  if (keys_.find(key) == keys_.end()) return -1;
+  if (!keys_.Contains(key, KeyOf())) return -1;
 
   // Held: in a list in order the halving search finds it; after an edit it may
   // stand elsewhere, so fall back to looking at every item.
@@ -75,37 +75,35 @@ int NameList::IndexOf(std::string_view name) const {
 }
 
 bool NameList::Contains(std::string_view name) const {
-  return keys_.find(platform::CollationKey(name)) != keys_.end();
+  return keys_.Contains(platform::CollationKey(name), KeyOf());
 }
 
 int NameList::Add(std::string name) {
   if (!Admissible(name)) return -1;
   std::string key = platform::CollationKey(name);
-  if (keys_.find(key) != keys_.end()) return -1;
+  if (keys_.Contains(key, KeyOf())) return -1;
 
   const int index = InsertionPoint(key);
-  keys_.insert(key);
-  order_.insert(order_.begin() + index, static_cast<uint32_t>(store_.size()));
+  const uint32_t at = static_cast<uint32_t>(store_.size());
+  order_.insert(order_.begin() + index, at);
   prefix_.insert(prefix_.begin() + index, KeyPrefix(key));
   store_.push_back(Item{std::move(name), std::move(key)});
+  keys_.Insert(at, KeyOf());
   return index;
 }
 
 size_t NameList::AddMany(std::vector<std::string> names) {
   // Grow the key set once for a batch, and geometrically: reserving just
   // enough for each batch would rebuild it for every batch.
-  const size_t wanted = keys_.size() + names.size();
-  if (wanted > keys_.bucket_count() * keys_.max_load_factor()) {
-    keys_.reserve(std::max(wanted, 2 * keys_.size()));
-  }
+  keys_.Reserve(keys_.Size() + names.size());
   const uint32_t first = static_cast<uint32_t>(store_.size());
   for (std::string& name : names) {
     if (!Admissible(name)) continue;
     std::string key = platform::CollationKey(name);
     // Inserting into keys_ at once also drops later repeats within the batch,
     // so the first form of a name wins, as it does when names come one by one.
-    if (!keys_.insert(key).second) continue;
     store_.push_back(Item{std::move(name), std::move(key)});
+    if (!keys_.Insert(static_cast<uint32_t>(store_.size() - 1), KeyOf())) store_.pop_back();
   }
   const uint32_t last = static_cast<uint32_t>(store_.size());
   if (first == last) return 0;
@@ -160,18 +158,18 @@ void NameList::Replace(int index, std::string name) {
   Item& item = store_[order_[index]];
   // The edit dialog refuses a name held elsewhere; were one to arrive, two
   // items would share a key and removing one would lose the other's.
-  if (key != item.key && keys_.find(key) != keys_.end()) return;
-  keys_.erase(item.key);
-  keys_.insert(key);
+  if (key != item.key && keys_.Contains(key, KeyOf())) return;
+  keys_.Erase(item.key, KeyOf());
   prefix_[index] = KeyPrefix(key);
   item.name = std::move(name);
   item.key = std::move(key);
+  keys_.Insert(order_[index], KeyOf());
 }
 
 void NameList::Remove(int index) {
   if (index < 0 || index >= Count()) return;
   Item& item = store_[order_[index]];
-  keys_.erase(item.key);
+  keys_.Erase(item.key, KeyOf());
   item = Item{};
   order_.erase(order_.begin() + index);
   prefix_.erase(prefix_.begin() + index);
@@ -179,14 +177,16 @@ void NameList::Remove(int index) {
 }
 
 void NameList::DropDeadItems() {
-  std::vector<Item> kept;
-  kept.reserve(order_.size());
+  std::deque<Item> kept;
   for (uint32_t& at : order_) {
     kept.push_back(std::move(store_[at]));
     at = static_cast<uint32_t>(kept.size() - 1);
   }
   store_.swap(kept);
   dead_ = 0;
+  keys_.Clear();
+  keys_.Reserve(order_.size());
+  for (uint32_t at : order_) keys_.Insert(at, KeyOf());
 }
 
 void NameList::Clear() {
@@ -194,7 +194,7 @@ void NameList::Clear() {
   order_.clear();
   prefix_.clear();
   dead_ = 0;
-  keys_.clear();
+  keys_.Clear();
 }
 
 std::vector<std::string> NameList::Names() const {

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <deque>
 #include <vector>
+
+#include "gamefiles/keyindex.h"
 
 namespace gamefiles {
 
@@ -59,11 +61,15 @@ class NameList {
                  const std::string& keyB) const;
   void DropDeadItems();
 
-  std::vector<Item> store_;
+  auto KeyOf() const {
+    return [this](uint32_t at) { return std::string_view(store_[at].key); };
+  }
+
+  std::deque<Item> store_;
   std::vector<uint32_t> order_;
   std::vector<uint64_t> prefix_;
   size_t dead_ = 0;  // stored items no longer shown
-  std::unordered_set<std::string> keys_;
+  KeyIndex keys_;
 };
 
 }  // namespace gamefiles
