@@ -2,10 +2,25 @@
 # Builds and runs every test; ends with CTest's summary.
 set -euo pipefail
 cd "$(dirname "$0")"
+# clang and its runtime (libFuzzer) for the fuzzing pass.
+PALVANE_EXTRA_PACKAGES="clang libclang-rt-14-dev"
 source tools/setup.sh
 
 jobs="$(nproc)"
 export QT_QPA_PLATFORM=offscreen
+
+# Sanitizers: every Linux test, window tests included, again under
+# AddressSanitizer (with leak detection) and UndefinedBehaviorSanitizer.
+sanitize_start=$SECONDS
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPALVANE_SANITIZE=ON \
+  -DPALVANE_BUILD_TESTS=ON >/dev/null
+cmake --build build-asan -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j"$jobs"
+echo "Sanitizer leg: $((SECONDS - sanitize_start)) s"
+
+# Fuzzing: a short pass over every fuzz target (fuzz/run.sh SECONDS).
+fuzz/run.sh 10
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPALVANE_BUILD_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"
