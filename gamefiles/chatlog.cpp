@@ -48,9 +48,8 @@ constexpr std::size_t kTextSlice = 4096;
 constexpr std::size_t kGroup = 4096;
 constexpr std::size_t kMasksPerGroup = kGroup / 64;
 
-// The window gets a turn after this much time; the clock is read at every
-// buffer and every few hundred lines, never per line.
-constexpr auto kBreathInterval = std::chrono::milliseconds(25);
+// The clock is read at every buffer and every few hundred lines, never per
+// line.
 constexpr unsigned kLinesPerClockCheck = 1024;
 
 // Position of the first `first` directly followed by `second`, or npos.
@@ -633,7 +632,7 @@ class Scanner {
   // False when the scan has ended.
   bool MaybeBreathe() {
     if (!callbacks_.breathe) return true;
-    if (std::chrono::steady_clock::now() - lastBreath_ < kBreathInterval) {
+    if (std::chrono::steady_clock::now() - lastBreath_ < callbacks_.breatheEvery) {
       return true;
     }
     // The window sees every name of the lines before its turn.

@@ -5,6 +5,7 @@
 // are skipped; the message must begin with "[", hold "] ", and " (" must
 // follow within the next 255 characters; the non-empty text between them is
 // the name, untrimmed.
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,8 +22,10 @@ struct ScanCallbacks {
   // A name not yet reported in this scan (raw bytes; repeats are dropped
   // before any collation work).
   std::function<void(std::string_view name)> onName;
-  // Called every few tens of milliseconds so the window can handle events.
+  // Called every `breatheEvery` or a little later, so the window can handle
+  // its events.
   std::function<void()> breathe;
+  std::chrono::milliseconds breatheEvery{25};
   // Tested before every line; a set flag ends the scan.
   const bool* stopRequested = nullptr;
 };

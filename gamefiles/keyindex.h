@@ -91,11 +91,11 @@ class KeyIndex {
     }
   }
 
-  void Grow(size_t slots) {
+  void Grow(size_t slotCount) {
     std::vector<Slot> old;
     old.swap(slots_);
-    slots_.assign(slots, Slot{});
-    const size_t mask = slots - 1;
+    slots_.assign(slotCount, Slot{});
+    const size_t mask = slotCount - 1;
     for (const Slot& slot : old) {
       if (slot.item == kEmpty) continue;
       size_t i = slot.hash & mask;

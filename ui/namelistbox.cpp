@@ -60,6 +60,8 @@ NameListBox::NameListBox(QWidget* parent, bool multiSelect)
   setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection
                                : QAbstractItemView::SingleSelection);
   setUniformItemSizes(true);
+  setLayoutMode(QListView::Batched);
+  setBatchSize(5000);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setContextMenuPolicy(Qt::CustomContextMenu);
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,

@@ -3,6 +3,7 @@
 // and all list logic as thin methods over the Qt-free layers below.
 #include <QWidget>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -154,14 +155,15 @@ class TfMain : public QWidget {
   void ListClick(bool friends);
   void ShowPlayerInfo(const std::string& player);
   void SaveServer(const std::string& entry);
-  void FlushPendingImports();
+  void FlushPendingImports();     // one chunk of the names found
+  void FlushAllPendingImports();  // all of them, the window breathing between chunks
   void ImportName(std::string name);
 
   bool activationQueued_ = false;
   bool building_ = false;
   bool closeAfterBuild_ = false;
   bool saveCancelBefore_[2] = {false, false};
-  std::vector<std::string> pendingImports_;
+  std::deque<std::string> pendingImports_;  // found, not yet in the import list
 };
 
 extern TfMain* fMain;

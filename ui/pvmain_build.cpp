@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -29,8 +30,11 @@
 
 namespace {
 
-// How often the window handles its events during a build.
-constexpr auto kBreatheInterval = std::chrono::milliseconds(25);
+// How often the window handles its events during a build, and how many
+// found names at most join the import list between two rounds, so that no
+// round waits long on a merge into a large list.
+constexpr auto kBreatheInterval = std::chrono::milliseconds(15);
+constexpr size_t kFlushChunk = 1024;
 
 std::chrono::steady_clock::time_point g_lastBreath;
 
@@ -147,7 +151,7 @@ void TfMain::ImportKnownPlayers(const std::string& entry) {
     if (!name.empty()) ImportName(std::move(name));
     if (std::chrono::steady_clock::now() - g_lastBreath >= kBreatheInterval) Breathe();
   }
-  FlushPendingImports();
+  FlushAllPendingImports();
   Label9->hide();
 }
 
@@ -158,9 +162,10 @@ void TfMain::ImportFromLog(const std::string& entry) {
   gamefiles::ScanCallbacks callbacks;
   callbacks.onName = [this](std::string_view name) { ImportName(std::string(name)); };
   callbacks.breathe = [this] { Breathe(); };
+  callbacks.breatheEvery = kBreatheInterval;
   callbacks.stopRequested = &StopRequested;
   gamefiles::ScanChatLog(platform::FindFile(GameDir, fileName), callbacks);
-  FlushPendingImports();
+  FlushAllPendingImports();
   Label9->hide();
 }
 
@@ -168,9 +173,22 @@ void TfMain::ImportName(std::string name) { pendingImports_.push_back(std::move(
 
 void TfMain::FlushPendingImports() {
   if (pendingImports_.empty()) return;
-  std::vector<std::string> names;
-  names.swap(pendingImports_);
+  // The oldest names first: a name found twice in other letter cases keeps
+  // the form found first.
+  const size_t count = std::min(pendingImports_.size(), kFlushChunk);
+  std::vector<std::string> names(std::make_move_iterator(pendingImports_.begin()),
+                                 std::make_move_iterator(pendingImports_.begin() + count));
+  pendingImports_.erase(pendingImports_.begin(), pendingImports_.begin() + count);
   cImport->AddMany(std::move(names));
+}
+
+void TfMain::FlushAllPendingImports() {
+  while (!pendingImports_.empty()) {
+    if (pendingImports_.size() > kFlushChunk)
+      Breathe();
+    else
+      FlushPendingImports();
+  }
 }
 
 void TfMain::Breathe() {
