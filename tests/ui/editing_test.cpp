@@ -340,3 +340,28 @@ TEST_F(WindowTest, FailedSaveKeepsTheFileAndTheUnsavedState) {
   EXPECT_TRUE(fMain->isVisible());
   chmod(path.c_str(), 0644);
 }
+
+TEST_F(WindowTest, EveryAccessKeyOfTheWindowIsItsOwn) {
+  AddCharacter("Soandso", "zeta", {"Arn"});
+  Start("zeta_Soandso");
+  QStringList keys;
+  for (QWidget* w : fMain->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    QString text;
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+    if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy()) text = l->text();
+    int amp = text.indexOf('&');
+    if (amp >= 0) keys << text.mid(amp + 1, 1).toLower();
+  }
+  keys.sort();
+  EXPECT_EQ(keys.size(), 15);  // 11 buttons with a key, 4 labelled controls
+  EXPECT_EQ(keys.removeDuplicates(), 0) << keys.join(",").toStdString();
+
+  // Alt+B opens the build options; Esc there closes them without a build.
+  bool opened = false;
+  WhenShown(fBuild, [&] {
+    opened = true;
+    QTest::keyClick(fBuild, Qt::Key_Escape);
+  });
+  QTest::keyClick(fMain, Qt::Key_B, Qt::AltModifier);
+  EXPECT_TRUE(WaitFor([&] { return opened && !fBuild->isVisible(); }));
+}

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# A second copy of the program ends at once, with status 0 and no window,
+# while a first one runs.  Usage: second_copy.sh PALVANE DEMO_GAME
+set -u
+program="$1"
+work="$(mktemp -d)"
+trap 'kill "$first" 2>/dev/null; wait "$first" 2>/dev/null; rm -rf "$work"' EXIT
+cp -r "$2" "$work/game"
+export PALVANE_REGISTRY_DIR="$work/registry" PALVANE_LOCK_DIR="$work/lock" QT_QPA_PLATFORM=offscreen
+mkdir -p "$PALVANE_LOCK_DIR"
+"$program" -p "$work/game" > "$work/first.log" 2>&1 &
+first=$!
+# The first copy holds the lock from its first steps; give it a moment.
+for _ in $(seq 50); do
+  [ -s "$PALVANE_REGISTRY_DIR/user.reg" ] && break
+  sleep 0.1
+done
+kill -0 "$first" || { echo "first copy did not keep running"; exit 1; }
+start=$(date +%s%N)
+timeout 10 "$program" -p "$work/game" > "$work/second.log" 2>&1
+status=$?
+took=$(( ($(date +%s%N) - start) / 1000000 ))
+[ "$status" -eq 0 ] || { echo "second copy ended with status $status"; exit 1; }
+[ ! -s "$work/second.log" ] || { echo "second copy printed:"; cat "$work/second.log"; exit 1; }
+echo "second copy ended with status 0 after ${took} ms"
+# Once the first copy has gone, a new one runs again.
+kill "$first"; wait "$first" 2>/dev/null
+timeout 3 "$program" -p "$work/game" > /dev/null 2>&1
+[ $? -eq 124 ] || { echo "a copy after the first one did not keep running"; exit 1; }
+echo "a later copy runs"
