@@ -18,6 +18,7 @@
 // - A write changes or adds exactly one line. A changed key keeps its name as
 //   the file spells it. New lines end the way the text's first line ends (CR
 //   LF when the text has no line end yet).
+#include "platform/asciicase.h"
 #include "platform/profile.h"
 
 #include <algorithm>
@@ -31,25 +32,15 @@
 namespace platform {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-char AsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  return true;
-}
+using ascii::IsBlank;
+using ascii::EqualIgnoringCase;
 
 // Hashing and equality of names ignoring ASCII letter case.
 struct FoldedHash {
   size_t operator()(std::string_view s) const {
     uint64_t h = 14695981039346656037ull;  // FNV-1a
     for (char c : s) {
-      h ^= static_cast<unsigned char>(AsciiLower(c));
+      h ^= static_cast<unsigned char>(ascii::Fold(c));
       h *= 1099511628211ull;
     }
     return static_cast<size_t>(h);
@@ -58,7 +49,7 @@ struct FoldedHash {
 
 struct SameNameEq {
   bool operator()(std::string_view a, std::string_view b) const {
-    return SameName(a, b);
+    return EqualIgnoringCase(a, b);
   }
 };
 
@@ -148,7 +139,7 @@ SectionSpan FindSection(std::string_view text, std::string_view section) {
       span.contentEnd = line.begin;
       return span;
     }
-    if (SameName(*name, section)) {
+    if (EqualIgnoringCase(*name, section)) {
       span.found = true;
       span.contentBegin = line.next;
     }
@@ -187,7 +178,7 @@ std::optional<std::string> ProfileText::Value(std::string_view section,
   while (reader.Next(line)) {
     std::string_view name, value;
     if (SplitKey(body.substr(line.begin, line.end - line.begin), name, value) &&
-        SameName(name, key))
+        EqualIgnoringCase(name, key))
       return std::string(Unquote(value));
   }
   return std::nullopt;
@@ -245,7 +236,7 @@ void ProfileText::Set(std::string_view section, std::string_view key,
   while (reader.Next(line)) {
     std::string_view content = body.substr(line.begin, line.end - line.begin);
     std::string_view name, oldValue;
-    if (SplitKey(content, name, oldValue) && SameName(name, key)) {
+    if (SplitKey(content, name, oldValue) && EqualIgnoringCase(name, key)) {
       // The key keeps the spelling the file gives it, as the game's own
       // writer (the system's) does; only its value changes.
       std::string changed;

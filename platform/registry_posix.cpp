@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/asciicase.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -97,21 +98,11 @@ Load LoadFile(const std::string& path, std::string& bytes) {
 
 // ---------------------------------------------------------------- text
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-char AsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  return true;
-}
+using ascii::IsBlank;
+using ascii::EqualIgnoringCase;
 
 bool StartsWithName(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && SameName(s.substr(0, prefix.size()), prefix);
+  return s.size() >= prefix.size() && EqualIgnoringCase(s.substr(0, prefix.size()), prefix);
 }
 
 std::string_view TrimRight(std::string_view s) {
@@ -162,7 +153,7 @@ void AppendQuoted(std::string& out, std::string_view s) {
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
-  c = AsciiLower(c);
+  c = ascii::Fold(c);
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
@@ -374,7 +365,7 @@ bool KeyExists(const std::vector<Entry>& entries, std::string_view path) {
   if (path.empty()) return true;  // the root itself
   for (const Entry& e : entries) {
     if (e.kind != Entry::KeyLine || !e.ours) continue;
-    if (SameName(e.path, path)) return true;
+    if (EqualIgnoringCase(e.path, path)) return true;
     if (e.path.size() > path.size() && e.path[path.size()] == '\\' &&
         StartsWithName(e.path, path))
       return true;
@@ -388,8 +379,8 @@ const Entry* FindValue(const std::vector<Entry>& entries, std::string_view path,
   bool inKey = false;
   for (const Entry& e : entries) {
     if (e.kind == Entry::KeyLine) {
-      inKey = e.ours && SameName(e.path, path);
-    } else if (inKey && e.kind == Entry::Value && SameName(e.name, name)) {
+      inKey = e.ours && EqualIgnoringCase(e.path, path);
+    } else if (inKey && e.kind == Entry::Value && EqualIgnoringCase(e.name, name)) {
       return &e;
     }
   }
@@ -472,7 +463,7 @@ void SetValue(std::string& bytes, RegRoot root, std::string_view path,
   for (const Entry& e : entries) {
     if (e.kind == Entry::KeyLine) {
       if (after) break;
-      inKey = e.ours && SameName(e.path, path);
+      inKey = e.ours && EqualIgnoringCase(e.path, path);
       if (inKey) after = &e;
     } else if (inKey && !e.blank) {
       after = &e;

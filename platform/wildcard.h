@@ -6,19 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/asciicase.h"
+
 namespace platform::filename {
 
-inline unsigned char Fold(char c) {
-  auto u = static_cast<unsigned char>(c);
-  return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
-}
+using ascii::EqualIgnoringCase;
 
-inline bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  return true;
-}
+inline unsigned char Fold(char c) { return static_cast<unsigned char>(ascii::Fold(c)); }
 
 // Ascending ignoring ASCII case; names equal that way are ordered by their
 // bytes, so the order is total and the same on every run.

@@ -1,0 +1,22 @@
+#pragma once
+// Names in the game's files, the registry and file names compare ignoring
+// the letter case of A to Z only, the same on every system and code page.
+#include <string_view>
+
+namespace platform::ascii {
+
+inline char Fold(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+inline bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Fold(a[i]) != Fold(b[i])) return false;
+  return true;
+}
+
+// Blanks around INI and registry names and values.
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace platform::ascii
