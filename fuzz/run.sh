@@ -42,10 +42,10 @@ for t in "${targets[@]}"; do
   rc=$?
   set -e
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
-  cov="$(grep -o 'cov: [0-9]*' "$log" | tail -1 || true)"
+  cov="$(grep -ao 'cov: [0-9]*' "$log" | tail -1 || true)"
   if [ "$rc" -ne 0 ]; then
     echo "fuzz_$t: CRASH (exit $rc) after ${runs:-?} runs; see $log"
-    grep -E '^(==[0-9]+==ERROR|SUMMARY|.*invariant broken|.*runtime error)' "$log" | head -5 || true
+    grep -aE '^(==[0-9]+==ERROR|SUMMARY|.*invariant broken|.*runtime error)' "$log" | head -5 || true
     failed=1
   else
     echo "fuzz_$t: ${runs:-?} runs in ${seconds} s, ${cov:-cov: ?}, no crash"
