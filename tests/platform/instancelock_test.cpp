@@ -46,29 +46,7 @@ TEST(InstanceLock, OneProcessAtATime) {
 
 #ifndef _WIN32
 
-// Restores an environment variable when the test ends.
-class EnvVar {
- public:
-  EnvVar(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    had_ = std::getenv(name) != nullptr;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~EnvVar() {
-    if (had_)
-      setenv(name_, old_.c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::string old_;
-  bool had_ = false;
-};
+using EnvVar = testenv::ScopedEnv;
 
 // A program started by the holder must not inherit the lock: the child takes
 // it, then replaces itself by a fresh image that asks for it again.

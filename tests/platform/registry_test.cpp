@@ -143,30 +143,7 @@ void DropRegFile(const char* name, const std::string& bytes) {
   testenv::WriteFile(RegFile(name), bytes);
 }
 
-// Runs with an environment variable changed, and puts it back after.
-class EnvChange {
- public:
-  EnvChange(const char* name, const char* value) : name_(name) {
-    const char* old = getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~EnvChange() {
-    if (had_)
-      setenv(name_, old_.c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
+using EnvChange = testenv::ScopedEnv;
 
 class RegFiles : public ::testing::Test {
  protected:

@@ -42,19 +42,7 @@ struct stat Stat(const std::string& path) {
   return st;
 }
 
-// Sets or clears the immutable flag; false where the file system has none.
-bool SetImmutable(const std::string& path, bool on) {
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  if (ok) {
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  }
-  close(fd);
-  return ok;
-}
+using testenv::SetImmutable;
 
 // A file system of 64 KiB, to run out of space on purpose.
 class SmallDisk {

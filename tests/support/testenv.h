@@ -28,4 +28,24 @@ std::string RegistryDir();
 // Empties the registry folder, so a test starts on a clean machine.
 void ResetRegistry();
 
+// Sets an environment variable (or removes it, for nullptr) while it lives.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+#ifndef _WIN32
+// Sets or clears a file's immutable flag, which binds root too; false where
+// the file system has no such flag.
+bool SetImmutable(const std::string& path, bool on);
+#endif
+
 }  // namespace testenv

@@ -20,14 +20,6 @@ std::vector<std::string> Numbered(const std::string& prefix, int count) {
   return names;
 }
 
-// The value of a key of the list file, as the game would read it.
-std::string Slot(const std::string& text, const std::string& key) {
-  size_t at = text.find("\r\n" + key + "=");
-  if (at == std::string::npos) return "<missing>";
-  at += key.size() + 3;
-  return text.substr(at, text.find("\r\n", at) - at);
-}
-
 bool Clean() {
   return fMain->cChar->isEnabled() && !fMain->bCancel->isEnabled();
 }

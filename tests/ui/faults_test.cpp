@@ -43,26 +43,7 @@ Snapshot Take(const std::string& dir) {
   return snap;
 }
 
-// The value of a key of a list file, as the game would read it.
-std::string Slot(const std::string& text, const std::string& key) {
-  size_t at = text.find("\r\n" + key + "=");
-  if (at == std::string::npos) return "<missing>";
-  at += key.size() + 3;
-  return text.substr(at, text.find("\r\n", at) - at);
-}
-
-bool SetImmutable(const std::string& path, bool on) {
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  if (ok) {
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  }
-  close(fd);
-  return ok;
-}
+using testenv::SetImmutable;
 
 }  // namespace
 

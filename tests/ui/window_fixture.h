@@ -32,6 +32,14 @@
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
+// The value of a key of a list file's text, as the game would read it.
+inline std::string Slot(const std::string& text, const std::string& key) {
+  size_t at = text.find("\r\n" + key + "=");
+  if (at == std::string::npos) return "<missing>";
+  at += key.size() + 3;
+  return text.substr(at, text.find("\r\n", at) - at);
+}
+
 class WindowTest : public ::testing::Test {
  protected:
   testenv::TempDir game;
