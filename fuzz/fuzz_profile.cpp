@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/removed_bytes.h"
 #include "platform/profile.h"
 
 namespace {
@@ -55,16 +56,7 @@ void Check(bool ok, const char* what) {
 
 // Bytes outside one line of `before` are the same in `after`.
 void CheckOneLineChanged(const std::string& before, const std::string& after) {
-  size_t prefix = 0;
-  while (prefix < before.size() && prefix < after.size() &&
-         before[prefix] == after[prefix])
-    ++prefix;
-  size_t suffix = 0;
-  while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
-         before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
-    ++suffix;
-  std::string_view removed =
-      std::string_view(before).substr(prefix, before.size() - prefix - suffix);
+  std::string_view removed = BytesRemoved(before, after).text;
   Check(removed.find('\n') == std::string_view::npos,
         "a write removed a line end of another line");
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/removed_bytes.h"
 #include "platform/error.h"
 #include "platform/registry.h"
 
@@ -52,16 +53,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 // starts at a line start with the value's name: a write replaces one value
 // (perhaps continued over several lines) or adds lines, nothing else.
 void CheckOnlyValueReplaced(const std::string& before, const std::string& after) {
-  size_t prefix = 0;
-  while (prefix < before.size() && prefix < after.size() &&
-         before[prefix] == after[prefix])
-    ++prefix;
-  size_t suffix = 0;
-  while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
-         before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
-    ++suffix;
-  std::string_view removed =
-      std::string_view(before).substr(prefix, before.size() - prefix - suffix);
+  const auto [prefix, removed] = BytesRemoved(before, after);
   if (removed.find('\n') == std::string_view::npos) return;
   // Several lines went: they must be one value's lines, so they start at the
   // beginning of a value line.
