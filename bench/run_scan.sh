@@ -8,39 +8,9 @@ set -euo pipefail
 
 build="${1:?usage: run_scan.sh BUILD_DIR [SIZE_MIB]}"
 size="${2:-1024}"
-log="${TMPDIR:-/tmp}/palvane-chatlog-${size}MiB.txt"
-
-for tool in make_chatlog scan_bench; do
-  [[ -x "$build/bench/$tool" ]] || { echo "missing $build/bench/$tool" >&2; exit 1; }
-done
-
-# The generator is deterministic, so a log of the right size can be reused.
-if [[ ! -f "$log" || $(stat -c %s "$log") -lt $((size * 1048576)) ]]; then
-  echo "generating $log ..."
-  "$build/bench/make_chatlog" "$log" "$size"
-fi
-
-cat "$log" > /dev/null   # warm the cache
-
-# Wall time of a command in seconds, as a decimal.
-seconds() {
-  local start end
-  start=$(date +%s%N)
-  "$@" > /dev/null
-  end=$(date +%s%N)
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", (b - a) / 1e9 }'
-}
-
-best() {
-  local b="" t
-  for _ in 1 2 3; do
-    t=$(seconds "$@")
-    if [[ -z "$b" ]] || awk -v t="$t" -v b="$b" 'BEGIN { exit !(t < b) }'; then
-      b=$t
-    fi
-  done
-  echo "$b"
-}
+source "$(dirname "$0")/common.sh"
+need_tools make_chatlog scan_bench
+ensure_log
 
 lines=$(wc -l < "$log")
 wc_time=$(best wc -l "$log")

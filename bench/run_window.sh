@@ -10,14 +10,9 @@ set -euo pipefail
 
 build="${1:?usage: run_window.sh BUILD_DIR [SIZE_MIB]}"
 size="${2:-1024}"
-log="${TMPDIR:-/tmp}/palvane-chatlog-${size}MiB.txt"
-for tool in make_chatlog window_build; do
-  [[ -x "$build/bench/$tool" ]] || { echo "missing $build/bench/$tool" >&2; exit 1; }
-done
-if [[ ! -f "$log" || $(stat -c %s "$log") -lt $((size * 1048576)) ]]; then
-  echo "generating $log ..."
-  "$build/bench/make_chatlog" "$log" "$size"
-fi
+source "$(dirname "$0")/common.sh"
+need_tools make_chatlog window_build
+ensure_log
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -29,23 +24,6 @@ printf '[Main]\r\n' > "$game/UI_Bench_zeta.ini"
 ln -s "$log" "$game/eqlog_Bench_zeta.txt"
 export PALVANE_REGISTRY_DIR="$work/registry" QT_QPA_PLATFORM=offscreen
 
-cat "$log" > /dev/null   # warm the cache
-
-seconds() {
-  local start end
-  start=$(date +%s%N)
-  "$@" > /dev/null
-  end=$(date +%s%N)
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", (b - a) / 1e9 }'
-}
-best_wc() {
-  local b="" t
-  for _ in 1 2 3; do
-    t=$(seconds wc -l "$log")
-    if [[ -z "$b" ]] || awk -v t="$t" -v b="$b" 'BEGIN { exit !(t < b) }'; then b=$t; fi
-  done
-  echo "$b"
-}
 best_build() {
   local b="" out t
   for _ in 1 2 3; do
@@ -56,7 +34,7 @@ best_build() {
   echo "$best_out"
 }
 
-wc_time=$(best_wc)
+wc_time=$(best wc -l "$log")
 echo "log: $(stat -c %s "$log") bytes, $(wc -l < "$log") lines"
 echo "wc -l: ${wc_time} s"
 echo "--- build through the window"
