@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/tempname.h"
 
 namespace platform {
 namespace {
@@ -97,15 +98,10 @@ std::string TempName(const std::string& dir, const std::string& base) {
   static std::atomic<uint64_t> counter{0};
   struct timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
-  uint64_t x = static_cast<uint64_t>(ts.tv_nsec) ^
+  const uint64_t x = static_cast<uint64_t>(ts.tv_nsec) ^
                (static_cast<uint64_t>(ts.tv_sec) << 30) ^
                (static_cast<uint64_t>(getpid()) << 20) ^ (++counter * 0x9E3779B97F4A7C15ull);
-  x ^= x >> 33;
-  x *= 0xFF51AFD7ED558CCDull;
-  x ^= x >> 33;
-  char suffix[24];
-  std::snprintf(suffix, sizeof suffix, ".%012llx.tmp",
-                static_cast<unsigned long long>(x & 0xFFFFFFFFFFFFull));
+  const std::string suffix = TempNameSuffix(x);
   // Stay well inside the 255-byte name limit whatever the file is called.
   std::string shortBase = base.substr(0, 200);
   return (dir == "/" ? std::string() : dir) + "/." + shortBase + suffix;

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/tempname.h"
 
 namespace platform {
 namespace {
@@ -56,15 +57,10 @@ std::string TempName(const std::string& path) {
   static std::atomic<uint64_t> counter{0};
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
-  uint64_t x = static_cast<uint64_t>(now.QuadPart) ^
+  const uint64_t x = static_cast<uint64_t>(now.QuadPart) ^
                (static_cast<uint64_t>(GetCurrentProcessId()) << 32) ^
                (++counter * 0x9E3779B97F4A7C15ull);
-  x ^= x >> 33;
-  x *= 0xFF51AFD7ED558CCDull;
-  x ^= x >> 33;
-  char suffix[24];
-  std::snprintf(suffix, sizeof suffix, ".%012llx.tmp",
-                static_cast<unsigned long long>(x & 0xFFFFFFFFFFFFull));
+  const std::string suffix = TempNameSuffix(x);
   const size_t start = NameStart(path);
   // Stay well inside the 255-character name limit whatever the file is called.
   return path.substr(0, start) + "." + path.substr(start, 200) + suffix;
