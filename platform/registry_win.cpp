@@ -1,16 +1,31 @@
 // The Windows registry. HKEY_LOCAL_MACHINE is used in its 32-bit view, where
 // the product family's other tools and the game's installer (32-bit programs)
 // keep their keys; HKEY_CURRENT_USER\Software is the same in both views.
+//
+// A standard user may not write under HKEY_LOCAL_MACHINE. Old 32-bit programs
+// without a manifest had such writes moved by the system to the user's
+// virtual store and read back from there; this program, 64-bit and with a
+// manifest, gets no such help, so it does the same for the product family's
+// keys itself: a refused write goes to
+// HKEY_CURRENT_USER\Software\Classes\VirtualStore\MACHINE\SOFTWARE\WOW6432Node\...,
+// and reads look there first. That is also where the family's other tools,
+// still redirected by the system, leave and find the same values. Other
+// keys (App Paths) are not redirected, as the system does not either.
 #include <windows.h>
 
 #include <string>
 #include <string_view>
 
+#include "platform/asciicase.h"
 #include "platform/error.h"
 #include "platform/registry.h"
 
 namespace platform {
 namespace {
+
+constexpr std::string_view kFamilyRoot = "Software\\Kessadyne";
+constexpr std::string_view kVirtualStore =
+    "Software\\Classes\\VirtualStore\\MACHINE\\SOFTWARE\\WOW6432Node\\";
 
 HKEY RootKey(RegRoot root) {
   return root == RegRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
@@ -28,56 +43,106 @@ std::string TrimPath(std::string_view p) {
   return std::string(p);
 }
 
+// The virtual-store path of an HKEY_LOCAL_MACHINE key of the product family,
+// or empty for any other key.
+std::string VirtualStorePath(const std::string& machinePath) {
+  const std::string_view p(machinePath);
+  if (p.size() < kFamilyRoot.size() ||
+      !ascii::EqualIgnoringCase(p.substr(0, kFamilyRoot.size()), kFamilyRoot) ||
+      (p.size() > kFamilyRoot.size() && p[kFamilyRoot.size()] != '\\'))
+    return {};
+  constexpr size_t kSoftware = std::string_view("Software\\").size();
+  return std::string(kVirtualStore) + std::string(p.substr(kSoftware));
+}
+
+HKEY OpenKey(HKEY base, const std::string& path, REGSAM access) {
+  HKEY key = nullptr;
+  return RegOpenKeyExA(base, path.c_str(), 0, access, &key) == ERROR_SUCCESS ? key : nullptr;
+}
+
+HKEY CreateKey(HKEY base, const std::string& path, REGSAM access, LONG* result) {
+  HKEY key = nullptr;
+  *result = RegCreateKeyExA(base, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access,
+                            nullptr, &key, nullptr);
+  return *result == ERROR_SUCCESS ? key : nullptr;
+}
+
+// Reads a string value of `key`; false when the key has no such value.
+bool QueryString(HKEY key, const std::string& name, std::string* out) {
+  DWORD type = 0, size = 0;
+  LONG r = RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, &size);
+  // Absent, or not readable at all: nothing to read.
+  if (r != ERROR_SUCCESS && r != ERROR_MORE_DATA) return false;
+  if (type != REG_SZ && type != REG_EXPAND_SZ)
+    throw PlatformError("Invalid data type for '" + name + "'");
+  std::string data;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    // One more byte than asked for: a value stored without its closing
+    // zero still reads whole.
+    data.assign(static_cast<size_t>(size) + 1, '\0');
+    DWORD got = size;
+    r = RegQueryValueExA(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+                         &got);
+    if (r == ERROR_MORE_DATA) {  // the value grew since it was measured
+      size = got;
+      continue;
+    }
+    if (r != ERROR_SUCCESS) return false;  // deleted meanwhile
+    if (type != REG_SZ && type != REG_EXPAND_SZ)
+      throw PlatformError("Invalid data type for '" + name + "'");
+    data.resize(got);
+    // The text ends at its first zero byte (the closing one, as a rule).
+    const size_t zero = std::string_view(data).find('\0');
+    if (zero != std::string_view::npos) data.resize(zero);
+    *out = std::move(data);
+    return true;
+  }
+  return false;
+}
+
+LONG SetString(HKEY key, const std::string& name, const std::string& value) {
+  // The closing zero is part of a string value's data.
+  return RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                        static_cast<DWORD>(value.size() + 1));
+}
+
 class Win32Key : public RegistryKey {
  public:
-  explicit Win32Key(HKEY key) : key_(key) {}
-  ~Win32Key() override { RegCloseKey(key_); }
+  // `key` may be null when only the virtual store holds the key; `storePath`
+  // is empty for keys that are not redirected.
+  Win32Key(HKEY key, std::string storePath, HKEY store)
+      : key_(key), storePath_(std::move(storePath)), store_(store) {}
+  ~Win32Key() override {
+    if (key_) RegCloseKey(key_);
+    if (store_) RegCloseKey(store_);
+  }
   Win32Key(const Win32Key&) = delete;
   Win32Key& operator=(const Win32Key&) = delete;
 
   std::string ReadString(const std::string& name) override {
-    DWORD type = 0, size = 0;
-    LONG r = RegQueryValueExA(key_, name.c_str(), nullptr, &type, nullptr, &size);
-    // Absent, or not readable at all: nothing to read.
-    if (r != ERROR_SUCCESS && r != ERROR_MORE_DATA) return {};
-    if (type != REG_SZ && type != REG_EXPAND_SZ)
-      throw PlatformError("Invalid data type for '" + name + "'");
-    std::string data;
-    for (int attempt = 0; attempt < 8; ++attempt) {
-      // One more byte than asked for: a value stored without its closing
-      // zero still reads whole.
-      data.assign(static_cast<size_t>(size) + 1, '\0');
-      DWORD got = size;
-      r = RegQueryValueExA(key_, name.c_str(), nullptr, &type,
-                           reinterpret_cast<BYTE*>(data.data()), &got);
-      if (r == ERROR_MORE_DATA) {  // the value grew since it was measured
-        size = got;
-        continue;
-      }
-      if (r != ERROR_SUCCESS) return {};  // deleted meanwhile
-      if (type != REG_SZ && type != REG_EXPAND_SZ)
-        throw PlatformError("Invalid data type for '" + name + "'");
-      data.resize(got);
-      // The text ends at its first zero byte (the closing one, as a rule).
-      data.resize(std::string_view(data).find('\0') == std::string_view::npos
-                      ? data.size()
-                      : std::string_view(data).find('\0'));
-      return data;
-    }
+    std::string value;
+    if (store_ && QueryString(store_, name, &value)) return value;
+    if (key_ && QueryString(key_, name, &value)) return value;
     return {};
   }
 
   void WriteString(const std::string& name, const std::string& value) override {
-    // The closing zero is part of a string value's data.
-    LONG r = RegSetValueExA(key_, name.c_str(), 0, REG_SZ,
-                            reinterpret_cast<const BYTE*>(value.c_str()),
-                            static_cast<DWORD>(value.size() + 1));
-    if (r != ERROR_SUCCESS)
-      throw PlatformError("Failed to set data for '" + name + "'");
+    LONG r = key_ ? SetString(key_, name, value) : ERROR_ACCESS_DENIED;
+    if (r == ERROR_SUCCESS) {
+      // A copy in the store would hide the new value from the next read.
+      std::string old;
+      if (store_ && QueryString(store_, name, &old)) r = SetString(store_, name, value);
+    } else if (r == ERROR_ACCESS_DENIED && !storePath_.empty()) {
+      if (!store_) store_ = CreateKey(HKEY_CURRENT_USER, storePath_, KEY_READ | KEY_WRITE, &r);
+      if (store_) r = SetString(store_, name, value);
+    }
+    if (r != ERROR_SUCCESS) throw PlatformError("Failed to set data for '" + name + "'");
   }
 
  private:
   HKEY key_;
+  std::string storePath_;
+  HKEY store_;
 };
 
 }  // namespace
@@ -88,20 +153,32 @@ std::unique_ptr<RegistryKey> OpenRegistryKey(RegRoot root,
   const std::string keyPath = TrimPath(path);
   const HKEY base = RootKey(root);
   const REGSAM view = ViewOf(root);
+  const std::string storePath =
+      root == RegRoot::LocalMachine ? VirtualStorePath(keyPath) : std::string();
+
   HKEY key = nullptr;
+  HKEY store = nullptr;
   if (create) {
-    if (RegCreateKeyExA(base, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_READ | KEY_WRITE | view, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
-      return nullptr;
-  } else if (RegOpenKeyExA(base, keyPath.c_str(), 0, KEY_READ | KEY_WRITE | view,
-                           &key) != ERROR_SUCCESS &&
-             RegOpenKeyExA(base, keyPath.c_str(), 0, KEY_READ | view, &key) !=
-                 ERROR_SUCCESS) {
-    // Missing, or no access even for reading.
-    return nullptr;
+    LONG r = ERROR_SUCCESS;
+    key = CreateKey(base, keyPath, KEY_READ | KEY_WRITE | view, &r);
+    if (!key) {
+      if (r != ERROR_ACCESS_DENIED || storePath.empty()) return nullptr;
+      // Refused in HKEY_LOCAL_MACHINE: read what is there, write to the store.
+      key = OpenKey(base, keyPath, KEY_READ | view);
+      store = CreateKey(HKEY_CURRENT_USER, storePath, KEY_READ | KEY_WRITE, &r);
+      if (!store) {
+        if (key) RegCloseKey(key);
+        return nullptr;
+      }
+    }
+  } else {
+    key = OpenKey(base, keyPath, KEY_READ | KEY_WRITE | view);
+    if (!key) key = OpenKey(base, keyPath, KEY_READ | view);  // no access for writing
   }
-  return std::make_unique<Win32Key>(key);
+  if (!store && !storePath.empty())
+    store = OpenKey(HKEY_CURRENT_USER, storePath, KEY_READ | KEY_WRITE);
+  if (!key && !store) return nullptr;  // missing, or no access even for reading
+  return std::make_unique<Win32Key>(key, storePath, store);
 }
 
 }  // namespace platform
