@@ -26,16 +26,20 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPALVANE_BUILD_TESTS=ON >/dev/nu
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
-# Windows: everything but the windows cross-built with mingw-w64, its tests run
-# under Wine in the build folder's own prefix, set up once before the tests
-# start side by side.
-PALVANE_EXTRA_PACKAGES="g++-mingw-w64-x86-64-posix wine wine64" source tools/setup.sh
-export WINEPREFIX="$PWD/build-win/wineprefix" WINEDEBUG=-all
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  mkdir -p build-win
-  wineboot -i >/dev/null 2>&1
+# Windows: the whole program cross-built with mingw-w64 against the Qt of
+# tools/qt-mingw.sh, when that is in its cache (building it takes an hour:
+# without it, the libraries and their tests). The tests run under Wine in the
+# build folder's own prefix, set up once before they start side by side;
+# every one has a time limit, as a program under Wine that waits for an
+# answer nobody gives would otherwise wait for ever.
+PALVANE_EXTRA_PACKAGES="g++-mingw-w64-x86-64-posix wine wine64 nsis zip librsvg2-bin icoutils" \
+  source tools/setup.sh
+qt_mingw="${PALVANE_QT_MINGW:-/opt/palvane/qt-6.4.2-mingw64}"
+if [ ! -f "$qt_mingw/lib/cmake/Qt6/Qt6Config.cmake" ]; then
+  echo "No Qt for mingw-w64 in $qt_mingw (tools/qt-mingw.sh builds it): Windows leg without the windows"
 fi
-wineserver -w
+export WINEPREFIX="$PWD/build-win/wineprefix" WINEDEBUG=-all
+sh cmake/wine-prefix.sh
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
 cmake --build build-win -j"$jobs"
-ctest --test-dir build-win --output-on-failure -j2
+ctest --test-dir build-win --output-on-failure -j2 --timeout 900

@@ -2,7 +2,9 @@
 # the test programs run under Wine:
 #   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 #   cmake --build build-win && ctest --test-dir build-win
-# Everything but the Qt program is built: there is no Qt for mingw here.
+# With the Qt for mingw-w64 of tools/qt-mingw.sh ($PALVANE_QT_MINGW, default
+# /opt/palvane/qt-6.4.2-mingw64) the whole program is built, window tests
+# included; without it, the libraries and their tests.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -14,7 +16,15 @@ set(CMAKE_RC_COMPILER ${palvane_mingw}-windres)
 set(CMAKE_AR ${palvane_mingw}-gcc-ar-posix CACHE FILEPATH "")
 set(CMAKE_RANLIB ${palvane_mingw}-gcc-ranlib-posix CACHE FILEPATH "")
 
-set(CMAKE_FIND_ROOT_PATH /usr/${palvane_mingw})
+if(DEFINED ENV{PALVANE_QT_MINGW})
+  set(palvane_qt "$ENV{PALVANE_QT_MINGW}")
+else()
+  set(palvane_qt /opt/palvane/qt-6.4.2-mingw64)
+endif()
+set(CMAKE_FIND_ROOT_PATH /usr/${palvane_mingw} ${palvane_qt})
+# The Qt build's own moc, rcc and uic are the host's (same version).
+set(QT_HOST_PATH /usr CACHE PATH "")
+set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
@@ -28,5 +38,3 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # own unless WINEPREFIX names one (see wine-run.sh).
 set(CMAKE_CROSSCOMPILING_EMULATOR
     /bin/sh ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${CMAKE_BINARY_DIR}/wineprefix)
-
-set(PALVANE_BUILD_UI OFF CACHE BOOL "Build the Qt program and its window tests" FORCE)

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Packs a Windows build's Palvane.exe for players:
+#   tools/windows-package.sh BUILD_DIR DIST_DIR
+# makes DIST_DIR/Palvane-<version>-win64/ (the files), its .zip and
+# DIST_DIR/Palvane-<version>-setup.exe (NSIS). tools/windows-release.sh
+# builds first and calls this; the Windows tests call it on their build.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "$1" && pwd)"
+mkdir -p "$2"
+dist="$(cd "$2" && pwd)"
+
+qt="${PALVANE_QT_MINGW:-/opt/palvane/qt-6.4.2-mingw64}"
+version="$(sed -n 's/^project(Palvane VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+name="Palvane-$version-win64"
+stage="$dist/$name"
+
+# Text files for Windows end their lines with CR LF.
+crlf() { sed 's/\r$//; s/$/\r/' "$1"; }
+
+rm -rf "$stage"
+mkdir -p "$stage/licenses"
+x86_64-w64-mingw32-strip -o "$stage/Palvane.exe" "$build/Palvane.exe"
+cp "$root/data/Tarnwell.ini" "$stage/Tarnwell.ini"
+sed "s/@VERSION@/$version/g" "$root/packaging/windows/README.txt" | sed 's/\r$//; s/$/\r/' \
+  >"$stage/README.txt"
+crlf "$root/LICENSE" >"$stage/LICENSE.txt"
+for f in Qt-NOTICE.txt LGPL-3.0-only.txt GPL-3.0-only.txt THIRD-PARTY-NOTICES.txt; do
+  crlf "$qt/licenses/$f" >"$stage/licenses/$f"
+done
+
+rm -f "$dist/$name.zip" "$dist/Palvane-$version-setup.exe"
+(cd "$dist" && zip -qrX "$name.zip" "$name")
+icon=()
+[ -f "$build/app/palvane.ico" ] && icon=(-DICON="$build/app/palvane.ico")
+makensis -V2 -DVERSION="$version" -DSTAGE="$stage" \
+  -DOUTFILE="$dist/Palvane-$version-setup.exe" "${icon[@]}" \
+  "$root/packaging/windows/palvane.nsi"
