@@ -14,16 +14,90 @@ here="$(cd "$(dirname "$0")" && pwd)"
 
 qt_version=6.4.2
 prefix="${PALVANE_QT_MINGW:-/opt/palvane/qt-${qt_version}-mingw64}"
+work="$prefix.build"
+src="$work/src"
+
+# --- licence notices, shipped with every program linked against this Qt --------
+# Qt's own licences and the notices of the third-party code built into it,
+# collected from the source's attribution files.
+write_notices() {
+  local dest="$1/licenses"
+  mkdir -p "$dest"
+  cp "$src/LICENSES/LGPL-3.0-only.txt" "$src/LICENSES/GPL-3.0-only.txt" "$dest/"
+  local debian_version
+  debian_version="$(dpkg-query -W -f='${Version}' qt6-base-dev-tools)"
+  cat >"$dest/Qt-NOTICE.txt" <<EOF
+This program contains the Qt toolkit, version $qt_version (modules Core, Gui,
+Widgets), linked statically, used under the GNU Lesser General Public License
+version 3 (LGPL-3.0-only.txt beside this file, which builds on the GNU General
+Public License version 3, GPL-3.0-only.txt).
+
+Qt is Copyright (C) The Qt Company Ltd. and other contributors.
+
+Its source is Debian's source package qt6-base, version $debian_version
+(https://sources.debian.org/src/qt6-base/$debian_version/), the same as
+https://download.qt.io/archive/qt/6.4/$qt_version/submodules/ without the
+files Debian leaves out. It was built with tools/qt-mingw.sh of this
+program's source, which also holds everything needed to relink the program
+with a modified Qt: the program's complete source is published under the MIT
+licence.
+EOF
+  python3 - "$src" "$dest/THIRD-PARTY-NOTICES.txt" <<'PY'
+import json, os, sys
+src, out = sys.argv[1], sys.argv[2]
+# Code for other systems or for modules this Qt leaves out.
+skip = ("xcb", "wasm", "android", "gradle", "VulkanMemoryAllocator", "libpsl",
+        "forkfd", "network", "sql", "xml", "dbus", "opengl", "printsupport",
+        "vulkan", "cocoa", "ios", "eglfs", "wayland", "linuxfb", "vnc", "doc",
+        "tests", "examples", "tools", "concurrent")
+entries = []
+for top, dirs, files in os.walk(os.path.join(src, "src")):
+    dirs.sort()
+    rel = os.path.relpath(top, src)
+    if any(part in skip for part in rel.split(os.sep)):
+        continue
+    if "qt_attribution.json" not in files:
+        continue
+    with open(os.path.join(top, "qt_attribution.json"), encoding="utf-8") as f:
+        data = json.loads(f.read(), strict=False)
+    for item in data if isinstance(data, list) else [data]:
+        text = ""
+        lf = item.get("LicenseFile")
+        if lf:
+            for name in lf.split(";") if isinstance(lf, str) else lf:
+                path = os.path.join(top, name.strip())
+                if os.path.isfile(path):
+                    with open(path, encoding="utf-8", errors="replace") as f:
+                        text += f.read().rstrip() + "\n"
+        entries.append((item.get("Name", item.get("Id", "?")), item, text))
+with open(out, "w", encoding="utf-8") as f:
+    f.write("Third-party code built into Qt, as Qt's attribution files list it.\n\n")
+    for name, item, text in entries:
+        f.write("=" * 78 + "\n" + name + "\n")
+        for key in ("Version", "Homepage", "License"):
+            if item.get(key):
+                f.write(f"{key}: {item[key]}\n")
+        if item.get("Copyright"):
+            f.write("\n" + item["Copyright"].strip() + "\n")
+        if text:
+            f.write("\n" + text)
+        f.write("\n")
+PY
+}
+
 if [ -f "$prefix/lib/cmake/Qt6/Qt6Config.cmake" ]; then
+  # A cache from before the notices were collected gets them added.
+  if [ ! -f "$prefix/licenses/THIRD-PARTY-NOTICES.txt" ] && [ -d "$src/LICENSES" ]; then
+    write_notices "$prefix"
+  fi
   echo "Qt for mingw-w64: $prefix"
   exit 0
 fi
 
 started=$SECONDS
-work="$prefix.build"
 mkdir -p "$work"
 
-PALVANE_EXTRA_PACKAGES="g++-mingw-w64-x86-64-posix ninja-build dpkg-dev xz-utils" \
+PALVANE_EXTRA_PACKAGES="g++-mingw-w64-x86-64-posix ninja-build dpkg-dev xz-utils python3" \
   source "$here/setup.sh"
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
@@ -35,7 +109,6 @@ case "$host_version" in
   *) echo "qt6-base-dev-tools is $host_version, not $qt_version" >&2; exit 1 ;;
 esac
 
-src="$work/src"
 if [ ! -f "$src/CMakeLists.txt" ]; then
   # apt-get source needs a source entry: one of our own, made from the
   # system's Debian entries (same addresses, suites and key).
@@ -65,6 +138,13 @@ if [ ! -f "$src/CMakeLists.txt" ]; then
   mv "$unpacked" "$src"
   rm -rf "$work/src.part"
 fi
+
+# Qt 6.4.2's Windows platform plugin asks for the DirectWrite font database
+# whenever DirectWrite 3 is there, but Qt Gui compiles that class only with
+# Direct2D as well, which this build leaves out: the plugin then fails to
+# link. Ask for it under the same condition as Qt Gui compiles it.
+sed -i 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/' \
+  "$src/src/plugins/platforms/windows/qwindowsintegration.cpp"
 
 # --- configure -----------------------------------------------------------------
 toolchain="$work/toolchain.cmake"
@@ -116,6 +196,7 @@ cmake --build "$build" -j"$(nproc)"
 rm -rf "$prefix.part" "$prefix.tmp"
 DESTDIR="$prefix.part" cmake --install "$build" >/dev/null
 # DESTDIR puts the tree under the full prefix path inside the staging folder.
+write_notices "$prefix.part$prefix"
 mv "$prefix.part$prefix" "$prefix.tmp"
 rm -rf "$prefix.part"
 mv "$prefix.tmp" "$prefix"
