@@ -42,6 +42,21 @@ int32_t Length(size_t size) {
 
 constexpr UChar32 kReplacement = 0xFFFD;
 
+// One of ICU's UTF-8 conversions into a buffer of `capacity` units, with
+// U+FFFD for what cannot convert.
+template <class Out, class In, class Convert>
+Out Converted(In in, size_t capacity, Convert convert) {
+  if (in.empty()) return {};
+  Out out(capacity, typename Out::value_type{});
+  int32_t length = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  convert(out.data(), Length(out.size()), &length, in.data(), Length(in.size()), kReplacement,
+          nullptr, &status);
+  if (U_FAILURE(status)) throw PlatformError(u_errorName(status));
+  out.resize(static_cast<size_t>(length));
+  return out;
+}
+
 }  // namespace
 
 std::u16string CodePageToUtf16(std::string_view bytes) {
@@ -71,30 +86,14 @@ std::string Utf16ToCodePage(std::u16string_view text) {
 // rule of the Unicode standard, which ICU and browsers follow), so a name
 // that is not valid UTF-8 still converts and shows where it went wrong.
 std::u16string FileNameToUtf16(std::string_view bytes) {
-  if (bytes.empty()) return {};
   // No UTF-8 sequence gives more UTF-16 units than it has bytes.
-  std::u16string out(bytes.size(), u'\0');
-  int32_t length = 0;
-  UErrorCode status = U_ZERO_ERROR;
-  u_strFromUTF8WithSub(out.data(), Length(out.size()), &length, bytes.data(),
-                       Length(bytes.size()), kReplacement, nullptr, &status);
-  if (U_FAILURE(status)) throw PlatformError(u_errorName(status));
-  out.resize(static_cast<size_t>(length));
-  return out;
+  return Converted<std::u16string>(bytes, bytes.size(), u_strFromUTF8WithSub);
 }
 
 // A lone surrogate has no UTF-8 form: it becomes U+FFFD.
 std::string Utf16ToFileName(std::u16string_view text) {
-  if (text.empty()) return {};
   // At most 3 bytes a unit: a pair of units gives 4, U+FFFD 3.
-  std::string out(3 * text.size(), '\0');
-  int32_t length = 0;
-  UErrorCode status = U_ZERO_ERROR;
-  u_strToUTF8WithSub(out.data(), Length(out.size()), &length, text.data(),
-                     Length(text.size()), kReplacement, nullptr, &status);
-  if (U_FAILURE(status)) throw PlatformError(u_errorName(status));
-  out.resize(static_cast<size_t>(length));
-  return out;
+  return Converted<std::string>(text, 3 * text.size(), u_strToUTF8WithSub);
 }
 
 }  // namespace platform
