@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tarnlib/cmdline.h"
+#include "tarnlib/cut.h"
 
 namespace {
 
@@ -30,15 +31,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       params.back() += static_cast<char>(data[i]);
   }
   tarn::ParseCommandLine(params);
-  const int mode = tarn::StartMode;
+  using tarn::Start;
+  const Start mode = tarn::StartMode;
   const std::string& args = tarn::CommandArgs;
-  Check(mode == 0 || mode == 1 || mode == 2 || mode == 3 || mode == 255,
-        "unknown mode");
   Check(args.empty() || (!BlankOrControl(args.front()) && !BlankOrControl(args.back())),
         "argument text not trimmed");
-  if (mode == 0) Check(args.empty(), "no mode but an argument");
-  if (mode >= 1 && mode <= 3) Check(args.size() <= 255, "argument text not cut");
-  if (mode == 255) Check(!args.empty(), "an unknown option without text");
+  switch (mode) {
+    case Start::Plain:
+      Check(args.empty(), "no mode but an argument");
+      break;
+    case Start::Help:
+    case Start::TestServer:
+    case Start::GivenFolder:
+      Check(args.size() <= tarn::kMaxCut, "argument text not cut");
+      break;
+    case Start::Unrecognised:
+      Check(!args.empty(), "an unknown option without text");
+      break;
+    default:
+      Check(false, "unknown mode");
+  }
 
   // Parsing again starts afresh.
   tarn::ParseCommandLine(params);

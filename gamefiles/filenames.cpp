@@ -2,37 +2,29 @@
 
 #include <string>
 
+#include "platform/asciicase.h"
+#include "tarnlib/cut.h"
 #include "tarnlib/entries.h"
 
 namespace gamefiles {
-
-namespace {
-
-// The game and the old tool cut these names at 255 characters; the cuts decide
-// which ".ini" ends an overlong name, so they are kept.
-constexpr std::size_t kMaxCut = 255;
-
-}  // namespace
 
 std::string EntryFromUiFileName(std::string_view fileName) {
   const std::size_t p = fileName.find('_');
   if (p == std::string_view::npos) return {};
 
-  // "UI" in any letter case; only a..z are folded, as the game does.
-  std::string head(fileName.substr(0, p));
-  for (char& c : head) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  if (head != "UI") return {};
+  // "UI" in any letter case, ASCII letters only, as the game does.
+  if (!platform::ascii::EqualIgnoringCase(fileName.substr(0, p), "UI")) return {};
 
-  std::string_view rest = fileName.substr(p + 1, kMaxCut);
+  // The game and the old tool cut these names; the cuts decide which ".ini"
+  // ends an overlong name, so they are kept.
+  std::string_view rest = fileName.substr(p + 1, tarn::kMaxCut);
   const std::size_t q = rest.find('_');
   // Names from the listing always hold the second "_"; without it the name
   // part comes out empty and no entry results.
   std::string_view name;
   if (q != std::string_view::npos) {
     name = rest.substr(0, q);
-    rest = rest.substr(q + 1, kMaxCut);
+    rest = rest.substr(q + 1, tarn::kMaxCut);
   }
 
   // The extension is matched in lower case only, like the game's own lookup.

@@ -1,8 +1,10 @@
 #pragma once
 // The name list's set of collation keys: an open-addressing hash table of
-// item numbers, so a key is stored once (in its item), an insert allocates
-// nothing, and growing the table moves 8-byte slots, not strings. The caller
-// passes `keyOf`, giving the key of an item number.
+// item numbers, so a key is stored once (in its item) and never copied. An
+// insert stores an 8-byte slot; when the table would be more than half full
+// it first doubles, which allocates and moves slots, not strings (Reserve
+// grows it once ahead of a batch). The caller passes `keyOf`, giving the key
+// of an item number.
 #include <cstdint>
 #include <functional>
 #include <string_view>

@@ -1,10 +1,11 @@
 #include "gamefiles/listfile.h"
 
-#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "gamefiles/namelist.h"
+#include "platform/asciicase.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 
@@ -14,12 +15,28 @@ namespace {
 
 // The game writes "*NULL*" into unused slots; any other spelling, even in
 // another letter case, is somebody's name.
-std::string NameOfSlot(const std::optional<std::string>& value) {
-  if (!value || value->empty() || *value == kEmptySlot) return {};
+std::string NameOfSlot(const std::string& value) {
+  if (value.empty() || value == kEmptySlot) return {};
   // A value that holds a line break or NUL cannot be written back as one
   // line, so it is not taken as a name.
-  if (!IsAcceptableName(*value)) return {};
-  return *value;
+  if (!IsAcceptableName(value)) return {};
+  return value;
+}
+
+// The slot a key stands for: the prefix in any letter case, then the slot's
+// number as it is written ("Friend7", never "Friend07"); -1 for other keys.
+int SlotOfKey(std::string_view key, std::string_view prefix) {
+  if (key.size() <= prefix.size() ||
+      !platform::ascii::EqualIgnoringCase(key.substr(0, prefix.size()), prefix))
+    return -1;
+  const std::string_view digits = key.substr(prefix.size());
+  int slot = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9' || slot >= MaxListEntries) return -1;
+    slot = slot * 10 + (c - '0');
+  }
+  if (slot >= MaxListEntries || std::to_string(slot) != digits) return -1;
+  return slot;
 }
 
 }  // namespace
@@ -30,11 +47,13 @@ std::vector<ListSlot> ReadListFile(const std::string& path) {
   if (!platform::ReadWholeFile(path, bytes)) return slots;
 
   const platform::ProfileText text(std::move(bytes));
-  for (int i = 0; i < MaxListEntries; ++i) {
-    const std::string index = std::to_string(i);
-    slots[i].friendName = NameOfSlot(text.Value("Friends", "Friend" + index));
-    slots[i].ignoredName =
-        NameOfSlot(text.Value("Ignored", "Ignored" + index));
+  for (const auto& entry : text.Entries("Friends")) {
+    if (const int i = SlotOfKey(entry.key, "Friend"); i >= 0)
+      slots[i].friendName = NameOfSlot(entry.value);
+  }
+  for (const auto& entry : text.Entries("Ignored")) {
+    if (const int i = SlotOfKey(entry.key, "Ignored"); i >= 0)
+      slots[i].ignoredName = NameOfSlot(entry.value);
   }
   return slots;
 }

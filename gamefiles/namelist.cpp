@@ -78,16 +78,26 @@ bool NameList::Contains(std::string_view name) const {
   return keys_.Contains(platform::CollationKey(name), KeyOf());
 }
 
-int NameList::Add(std::string name) {
-  if (!Admissible(name)) return -1;
-  std::string key = platform::CollationKey(name);
-  if (keys_.Contains(key, KeyOf())) return -1;
+NameList::Placement NameList::PlaceOf(std::string_view name) const {
+  Placement place;
+  if (!Admissible(name)) return place;
+  place.key = platform::CollationKey(name);
+  if (!keys_.Contains(place.key, KeyOf())) place.index = InsertionPoint(place.key);
+  return place;
+}
 
-  const int index = InsertionPoint(key);
+int NameList::Add(std::string name) {
+  Placement place = PlaceOf(name);
+  return Add(std::move(name), std::move(place));
+}
+
+int NameList::Add(std::string name, Placement placement) {
+  const int index = placement.index;
+  if (index < 0 || index > Count()) return -1;
   const uint32_t at = static_cast<uint32_t>(store_.size());
   order_.insert(order_.begin() + index, at);
-  prefix_.insert(prefix_.begin() + index, KeyPrefix(key));
-  store_.push_back(Item{std::move(name), std::move(key)});
+  prefix_.insert(prefix_.begin() + index, KeyPrefix(placement.key));
+  store_.push_back(Item{std::move(name), std::move(placement.key)});
   keys_.Insert(at, KeyOf());
   return index;
 }

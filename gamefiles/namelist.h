@@ -1,9 +1,11 @@
 #pragma once
 // A name list: player names in ascending locale order ignoring case, each name
 // at most once ignoring case, stored untrimmed with its own letter case.
-// Each name's collation key is computed once. An edit leaves the new name at
-// the old place, so the list can be out of order until it is next loaded:
-// uniqueness never depends on the order.
+// A stored name keeps the collation key computed when it came in, so sorting
+// and uniqueness never compute a held name's key again; a look-up computes
+// the key of the name it is given. An edit leaves the new name at the old
+// place, so the list can be out of order until it is next loaded: uniqueness
+// never depends on the order.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,6 +36,18 @@ class NameList {
   // Adds the name at its sorted place unless the list holds it (or it is not
   // acceptable). Gives the new index, or -1 when nothing was added.
   int Add(std::string name);
+
+  // Where Add would put the name, with the key it would store: a caller that
+  // must announce the place before the list changes (a list model) asks
+  // once, then adds with the same key. `index` is -1 when Add would refuse.
+  struct Placement {
+    int index = -1;
+    std::string key;
+  };
+  Placement PlaceOf(std::string_view name) const;
+  // Add with the placement PlaceOf gave for this name, the list unchanged
+  // since. Gives placement.index, or -1 when nothing was added.
+  int Add(std::string name, Placement placement);
 
   // Adds many names in one merge; names already held, repeated or not
   // acceptable are skipped. Gives how many were added. The list must be in

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "tarnlib/cut.h"
+
 namespace gamefiles {
 
 // Import entries may be tagged by the tools that fill the list: "*tag* Name",
@@ -20,7 +22,7 @@ std::string RemoveNameMarker(std::string_view entry) {
     const bool blankFollows = rest.find("* ") == star;
     rest = rest.substr(star + (blankFollows ? 2 : 1));
   }
-  return std::string(rest.substr(0, 255));
+  return std::string(rest.substr(0, tarn::kMaxCut));
 }
 
 }  // namespace gamefiles

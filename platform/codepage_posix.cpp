@@ -1,9 +1,15 @@
 // Windows-1252 and UTF-8 conversions for systems without the Windows code
 // page functions. Game files are written by a Windows program, so their bytes
-// are Windows-1252 here too; file names are UTF-8.
+// are Windows-1252 here too (one small table); file names are UTF-8,
+// converted by ICU.
 #include "platform/codepage.h"
 
+#include <unicode/ustring.h>
+#include <unicode/utypes.h>
+
 #include <cstdint>
+
+#include "platform/error.h"
 
 namespace platform {
 namespace {
@@ -25,38 +31,31 @@ char ByteOf(char16_t c) {
   return '?';
 }
 
-bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-void AppendUtf16(std::u16string& out, char32_t c) {
-  if (c >= 0x10000) {
-    c -= 0x10000;
-    out += static_cast<char16_t>(0xD800 + (c >> 10));
-    out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-  } else {
-    out += static_cast<char16_t>(c);
-  }
+// ICU counts in 32-bit lengths.
+int32_t Length(size_t size) {
+  if (size > static_cast<size_t>(INT32_MAX)) throw PlatformError("Text too long");
+  return static_cast<int32_t>(size);
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
+constexpr UChar32 kReplacement = 0xFFFD;
 
-constexpr char32_t kReplacement = 0xFFFD;
+// One of ICU's UTF-8 conversions into a buffer of `capacity` units, with
+// U+FFFD for what cannot convert.
+template <class Out, class In, class Convert>
+Out Converted(In in, size_t capacity, Convert convert) {
+  if (in.empty()) return {};
+  Out out(capacity, typename Out::value_type{});
+  int32_t length = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  convert(out.data(), Length(out.size()), &length, in.data(), Length(in.size()), kReplacement,
+          nullptr, &status);
+  if (U_FAILURE(status)) throw PlatformError(u_errorName(status));
+  out.resize(static_cast<size_t>(length));
+  return out;
+}
 
 }  // namespace
 
@@ -87,73 +86,14 @@ std::string Utf16ToCodePage(std::u16string_view text) {
 // rule of the Unicode standard, which ICU and browsers follow), so a name
 // that is not valid UTF-8 still converts and shows where it went wrong.
 std::u16string FileNameToUtf16(std::string_view bytes) {
-  std::u16string out;
-  out.reserve(bytes.size());
-  size_t i = 0;
-  const size_t n = bytes.size();
-  auto at = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
-  while (i < n) {
-    unsigned char b = at(i);
-    if (b < 0x80) {
-      out += static_cast<char16_t>(b);
-      ++i;
-      continue;
-    }
-    int extra;
-    char32_t c;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) {
-      extra = 1;
-      c = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      extra = 2;
-      c = b & 0x0F;
-      if (b == 0xE0) lo = 0xA0;       // no overlong forms
-      if (b == 0xED) hi = 0x9F;       // no surrogates
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      extra = 3;
-      c = b & 0x07;
-      if (b == 0xF0) lo = 0x90;       // no overlong forms
-      if (b == 0xF4) hi = 0x8F;       // nothing above U+10FFFF
-    } else {
-      out += static_cast<char16_t>(kReplacement);
-      ++i;
-      continue;
-    }
-    size_t j = i + 1;
-    bool ok = true;
-    for (int k = 0; k < extra; ++k, ++j) {
-      unsigned char first = k == 0 ? lo : 0x80, last = k == 0 ? hi : 0xBF;
-      if (j >= n || at(j) < first || at(j) > last) {
-        ok = false;
-        break;
-      }
-      c = (c << 6) | (at(j) & 0x3F);
-    }
-    if (ok) {
-      AppendUtf16(out, c);
-    } else {
-      out += static_cast<char16_t>(kReplacement);
-    }
-    i = j;
-  }
-  return out;
+  // No UTF-8 sequence gives more UTF-16 units than it has bytes.
+  return Converted<std::u16string>(bytes, bytes.size(), u_strFromUTF8WithSub);
 }
 
+// A lone surrogate has no UTF-8 form: it becomes U+FFFD.
 std::string Utf16ToFileName(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
-      c = kReplacement;  // a lone surrogate has no UTF-8 form
-    }
-    AppendUtf8(out, c);
-  }
-  return out;
+  // At most 3 bytes a unit: a pair of units gives 4, U+FFFD 3.
+  return Converted<std::string>(text, 3 * text.size(), u_strToUTF8WithSub);
 }
 
 }  // namespace platform

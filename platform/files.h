@@ -20,8 +20,11 @@ std::vector<std::string> ListFiles(const std::string& folderAndPattern);
 
 // The path of the file `name` in `folder` (which ends in a separator or is
 // empty), whatever the letter case of the name on disk: the exact name when
-// it exists, else the first entry equal to it ignoring case, else
-// folder + name unchanged.
+// it exists, else an entry equal to it ignoring case, else folder + name
+// unchanged. Where several entries differ only in case (off Windows), the
+// smallest in byte order is taken, so the choice does not depend on the
+// folder's internal order; on Windows it is the one the system's search
+// finds.
 std::string FindFile(const std::string& folder, const std::string& name);
 
 // True when the path names a plain file (not a folder).

@@ -28,6 +28,7 @@
 
 #include "platform/error.h"
 #include "platform/files.h"
+#include "platform/textlines.h"
 
 namespace platform {
 namespace {
@@ -59,38 +60,6 @@ std::string_view Trim(std::string_view s) {
   while (e > b && IsBlank(s[e - 1])) --e;
   return s.substr(b, e - b);
 }
-
-// One line of the text: [begin, end) is its content, `next` where the
-// following line starts (after the line end, if any).
-struct Line {
-  size_t begin = 0;
-  size_t end = 0;
-  size_t next = 0;
-};
-
-// Walks the lines of a text one by one.
-class LineReader {
- public:
-  explicit LineReader(std::string_view text) : text_(text) {}
-
-  bool Next(Line& line) {
-    if (pos_ >= text_.size()) return false;
-    size_t lf = text_.find('\n', pos_);
-    line.begin = pos_;
-    if (lf == std::string_view::npos) {
-      line.end = line.next = text_.size();
-    } else {
-      line.end = (lf > pos_ && text_[lf - 1] == '\r') ? lf - 1 : lf;
-      line.next = lf + 1;
-    }
-    pos_ = line.next;
-    return true;
-  }
-
- private:
-  std::string_view text_;
-  size_t pos_ = 0;
-};
 
 // The name of the section a line opens, or nothing when it opens none.
 std::optional<std::string_view> SectionName(std::string_view line) {
@@ -131,7 +100,7 @@ struct SectionSpan {
 SectionSpan FindSection(std::string_view text, std::string_view section) {
   SectionSpan span;
   LineReader reader(text);
-  Line line;
+  TextLine line;
   while (reader.Next(line)) {
     auto name = SectionName(text.substr(line.begin, line.end - line.begin));
     if (!name) continue;
@@ -148,17 +117,10 @@ SectionSpan FindSection(std::string_view text, std::string_view section) {
   return span;
 }
 
-std::string LineEnd(std::string_view text) {
-  size_t lf = text.find('\n');
-  if (lf != std::string_view::npos && (lf == 0 || text[lf - 1] != '\r'))
-    return "\n";
-  return "\r\n";
-}
-
 // The line end that closes the unended last line of `text`. A CR at its end
 // is a byte of that line's value: a lone LF after it would turn it into the
 // line end, so it gets a whole CR LF.
-std::string Closing(std::string_view text, const std::string& eol) {
+std::string_view Closing(std::string_view text, std::string_view eol) {
   return !text.empty() && text.back() == '\r' ? "\r\n" : eol;
 }
 
@@ -174,7 +136,7 @@ std::optional<std::string> ProfileText::Value(std::string_view section,
   std::string_view body =
       text.substr(span.contentBegin, span.contentEnd - span.contentBegin);
   LineReader reader(body);
-  Line line;
+  TextLine line;
   while (reader.Next(line)) {
     std::string_view name, value;
     if (SplitKey(body.substr(line.begin, line.end - line.begin), name, value) &&
@@ -184,27 +146,44 @@ std::optional<std::string> ProfileText::Value(std::string_view section,
   return std::nullopt;
 }
 
-std::vector<std::string> ProfileText::Keys(std::string_view section) const {
-  std::vector<std::string> keys;
-  std::string_view text = bytes_;
+namespace {
+
+// Calls take(name, raw value) for the key lines of the section that count:
+// a name written twice is one key, its first line counts (as for Value).
+template <class Take>
+void ForEachKey(std::string_view text, std::string_view section, Take take) {
   SectionSpan span = FindSection(text, section);
-  if (!span.found) return keys;
+  if (!span.found) return;
   std::string_view body =
       text.substr(span.contentBegin, span.contentEnd - span.contentBegin);
-  // A name written twice is one key; its first spelling is listed.
   std::unordered_set<std::string_view, FoldedHash, SameNameEq> seen;
-  size_t lines = static_cast<size_t>(std::count(body.begin(), body.end(), '\n'));
-  seen.reserve(lines + 1);
-  keys.reserve(lines + 1);
+  seen.reserve(static_cast<size_t>(std::count(body.begin(), body.end(), '\n')) + 1);
   LineReader reader(body);
-  Line line;
+  TextLine line;
   while (reader.Next(line)) {
     std::string_view name, value;
     if (!SplitKey(body.substr(line.begin, line.end - line.begin), name, value))
       continue;
-    if (seen.insert(name).second) keys.emplace_back(name);
+    if (seen.insert(name).second) take(name, value);
   }
+}
+
+}  // namespace
+
+std::vector<std::string> ProfileText::Keys(std::string_view section) const {
+  std::vector<std::string> keys;
+  ForEachKey(bytes_, section, [&keys](std::string_view name, std::string_view) {
+    keys.emplace_back(name);
+  });
   return keys;
+}
+
+std::vector<ProfileText::Entry> ProfileText::Entries(std::string_view section) const {
+  std::vector<Entry> entries;
+  ForEachKey(bytes_, section, [&entries](std::string_view name, std::string_view value) {
+    entries.push_back(Entry{std::string(name), std::string(Unquote(value))});
+  });
+  return entries;
 }
 
 void ProfileText::Set(std::string_view section, std::string_view key,
@@ -212,7 +191,7 @@ void ProfileText::Set(std::string_view section, std::string_view key,
   std::string newLine;
   newLine.reserve(key.size() + 1 + value.size());
   newLine.append(key).append("=").append(value);
-  const std::string eol = LineEnd(bytes_);
+  const std::string_view eol = FirstLineEnd(bytes_, "\r\n");
 
   std::string_view text = bytes_;
   SectionSpan span = FindSection(text, section);
@@ -232,7 +211,7 @@ void ProfileText::Set(std::string_view section, std::string_view key,
   std::string_view body =
       text.substr(span.contentBegin, span.contentEnd - span.contentBegin);
   LineReader reader(body);
-  Line line;
+  TextLine line;
   while (reader.Next(line)) {
     std::string_view content = body.substr(line.begin, line.end - line.begin);
     std::string_view name, oldValue;

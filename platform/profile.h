@@ -25,7 +25,15 @@ class ProfileText {
   std::optional<std::string> Value(std::string_view section,
                                    std::string_view key) const;
   // The key names of the section in file order (empty when it is missing).
+  // A name written twice is one key, listed in its first spelling.
   std::vector<std::string> Keys(std::string_view section) const;
+  // The keys of the section with the values Value gives them, in file order,
+  // from one pass over the text (empty when the section is missing).
+  struct Entry {
+    std::string key;
+    std::string value;
+  };
+  std::vector<Entry> Entries(std::string_view section) const;
   // Makes the key's line read key=value: an existing key keeps its place and
   // its spelling in the file, a missing key is added after the last line of
   // its section, a missing section is added at the end. Every other line

@@ -33,6 +33,7 @@
 #include "platform/error.h"
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "platform/textlines.h"
 
 namespace platform {
 namespace {
@@ -204,29 +205,6 @@ struct Entry {
   std::string data;
 };
 
-struct PhysicalLine {
-  size_t begin, end, next;
-};
-
-std::vector<PhysicalLine> SplitLines(std::string_view text) {
-  std::vector<PhysicalLine> lines;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t lf = text.find('\n', pos);
-    PhysicalLine l;
-    l.begin = pos;
-    if (lf == std::string_view::npos) {
-      l.end = l.next = text.size();
-    } else {
-      l.end = (lf > pos && text[lf - 1] == '\r') ? lf - 1 : lf;
-      l.next = lf + 1;
-    }
-    lines.push_back(l);
-    pos = l.next;
-  }
-  return lines;
-}
-
 bool ParseKeyLine(std::string_view line, RegRoot root, Entry& e) {
   std::string_view s = TrimRight(TrimLeft(line));
   if (s.empty() || s.front() != '[') return false;
@@ -277,12 +255,15 @@ bool EndsInContinuation(std::string_view line) {
 }
 
 std::vector<Entry> Parse(std::string_view text, RegRoot root) {
-  std::vector<PhysicalLine> lines = SplitLines(text);
+  // A value's bytes may go on over the lines after it: all lines at hand.
+  std::vector<TextLine> lines;
+  LineReader reader(text);
+  for (TextLine line; reader.Next(line);) lines.push_back(line);
   std::vector<Entry> entries;
   entries.reserve(lines.size());
   bool inKey = false;
   for (size_t i = 0; i < lines.size(); ++i) {
-    const PhysicalLine& pl = lines[i];
+    const TextLine& pl = lines[i];
     std::string_view line = text.substr(pl.begin, pl.end - pl.begin);
     Entry e;
     e.begin = pl.begin;
@@ -387,15 +368,11 @@ const Entry* FindValue(const std::vector<Entry>& entries, std::string_view path,
   return nullptr;
 }
 
-std::string LineEnd(std::string_view text) {
-  size_t lf = text.find('\n');
-  if (lf != std::string_view::npos && lf > 0 && text[lf - 1] == '\r')
-    return "\r\n";
-  return "\n";
-}
+// New lines end as the file's first line does; a new file's lines in LF.
+std::string_view LineEndOf(std::string_view bytes) { return FirstLineEnd(bytes, "\n"); }
 
 std::string ValueLine(std::string_view name, std::string_view value,
-                      const std::string& eol) {
+                      std::string_view eol) {
   std::string out;
   if (name.empty())
     out += '@';
@@ -431,7 +408,7 @@ std::string ValueLine(std::string_view name, std::string_view value,
 // Appends a "[ROOT\path]" line (and a first value line) at the end.
 void AppendKey(std::string& bytes, RegRoot root, std::string_view path,
                const std::string* valueLine) {
-  const std::string eol = LineEnd(bytes);
+  const std::string_view eol = LineEndOf(bytes);
   if (bytes.empty()) bytes.append("REGEDIT4").append(eol);
   if (bytes.back() != '\n') bytes += eol;
   // A blank line between keys, as regedit writes them.
@@ -450,7 +427,7 @@ void AppendKey(std::string& bytes, RegRoot root, std::string_view path,
 
 void SetValue(std::string& bytes, RegRoot root, std::string_view path,
               std::string_view name, std::string_view value) {
-  const std::string eol = LineEnd(bytes);
+  const std::string_view eol = LineEndOf(bytes);
   const std::string line = ValueLine(name, value, eol);
   std::vector<Entry> entries = Parse(bytes, root);
   if (const Entry* old = FindValue(entries, path, name)) {

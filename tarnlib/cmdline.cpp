@@ -2,9 +2,12 @@
 
 #include <cstddef>
 
+#include "platform/asciicase.h"
+#include "tarnlib/cut.h"
+
 namespace tarn {
 
-int StartMode = 0;
+Start StartMode = Start::Plain;
 std::string CommandArgs;
 
 namespace {
@@ -24,7 +27,7 @@ std::string Trim(const std::string& text) {
 }  // namespace
 
 void ParseCommandLine(const std::vector<std::string>& params) {
-  StartMode = 0;
+  StartMode = Start::Plain;
   CommandArgs.clear();
   // The system split the line at runs of blanks; an unquoted folder with
   // blanks comes back together with one blank between its words.
@@ -35,27 +38,26 @@ void ParseCommandLine(const std::vector<std::string>& params) {
   CommandArgs = Trim(CommandArgs);
   if (CommandArgs.empty()) return;
   if (CommandArgs[0] != '-' && CommandArgs[0] != '/') {
-    StartMode = 255;
+    StartMode = Start::Unrecognised;
     return;
   }
 
   // The option is the two characters after the sign, so "?" and "t" match
   // only alone and "p" only when a blank (and so a folder) follows it.
   std::string option = CommandArgs.substr(1, 2);
-  for (char& c : option)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : option) c = platform::ascii::Fold(c);
 
-  int mode = 255;
+  Start mode = Start::Unrecognised;
   if (option == "?")
-    mode = 1;
+    mode = Start::Help;
   else if (option == "t")
-    mode = 2;
+    mode = Start::TestServer;
   else if (option == "p ")
-    mode = 3;
+    mode = Start::GivenFolder;
 
   StartMode = mode;
-  if (mode != 255)
-    CommandArgs = Trim(CommandArgs.size() > 3 ? CommandArgs.substr(3, 255) : std::string());
+  if (mode != Start::Unrecognised)
+    CommandArgs = Trim(CommandArgs.size() > 3 ? CommandArgs.substr(3, kMaxCut) : std::string());
 }
 
 }  // namespace tarn

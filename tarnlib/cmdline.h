@@ -6,10 +6,18 @@
 
 namespace tarn {
 
-// 0 no text; 1 "?"; 2 "t"; 3 "p" and a folder; 255 anything else.
-extern int StartMode;
-// For modes 1 to 3 the text after the option; for 0 empty; for 255 the whole
-// trimmed command line.
+// What the command line asked for; the numbers are the modes' own.
+enum class Start {
+  Plain = 0,         // no text
+  Help = 1,          // "?"
+  TestServer = 2,    // "t"
+  GivenFolder = 3,   // "p" and a folder
+  Unrecognised = 255 // anything else
+};
+
+extern Start StartMode;
+// For Help, TestServer and GivenFolder the text after the option; for Plain
+// empty; for Unrecognised the whole trimmed command line.
 extern std::string CommandArgs;
 
 // Sets StartMode and CommandArgs from the parameters after the program's own

@@ -2,14 +2,9 @@
 
 #include <cstdint>
 
+#include "tarnlib/cut.h"
+
 namespace tarn {
-
-namespace {
-
-// Texts cut from an entry or a line keep at most this many characters.
-constexpr std::size_t kMaxCut = 255;
-
-}  // namespace
 
 std::string TextBefore(std::string_view text, std::string_view sep) {
   std::size_t p = sep.empty() ? std::string_view::npos : text.find(sep);

@@ -36,7 +36,7 @@ GameFolderSearch LocateGameFolder(const std::function<std::string()>& pickFolder
   GameFolderSearch result;
   std::string& candidate = result.folder;
 
-  if (StartMode == 3) {
+  if (StartMode == Start::GivenFolder) {
     candidate = CommandArgs;
     // A folder from the command line is used as given and leaves the
     // registry alone.
@@ -47,9 +47,9 @@ GameFolderSearch LocateGameFolder(const std::function<std::string()>& pickFolder
   // Each source that answers replaces the candidate, even with an empty
   // value; a key that does not open leaves it as it was.
   if (auto family = OpenRegistryKey(RegRoot::LocalMachine, kFamilyKey, false)) {
-    if (StartMode == 2) candidate = family->ReadString("EverQuestTestPath");
+    if (StartMode == Start::TestServer) candidate = family->ReadString("EverQuestTestPath");
     if (!Accepted(candidate)) {
-      if (StartMode == 2) result.warning = kTestFolderMissing;
+      if (StartMode == Start::TestServer) result.warning = kTestFolderMissing;
       candidate = family->ReadString("EverQuestPath");
     }
   }

@@ -18,7 +18,7 @@ enum SearchWarning { kNoWarning = 0, kTestFolderMissing = 2, kGivenFolderMissing
 
 struct GameFolderSearch {
   std::string folder;  // as found: may be empty or invalid
-  int warning = kNoWarning;
+  SearchWarning warning = kNoWarning;
 };
 
 // The search, reading StartMode and CommandArgs. `pickFolder` shows the

@@ -1,16 +1,16 @@
 #include "tarnlib/messages.h"
 
+#include "tarnlib/cut.h"
+
 namespace tarn {
 
 namespace {
 
 MessagePresenter* g_presenter = nullptr;
 
-constexpr std::size_t kMaxMessage = 255;
-
 void Show(const char* caption, std::string_view text, MessageIcon icon) {
   if (g_presenter == nullptr) return;
-  g_presenter->ShowMessage(caption, std::string(text.substr(0, kMaxMessage)), icon);
+  g_presenter->ShowMessage(caption, std::string(text.substr(0, kMaxCut)), icon);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ void RegisterAppPath(const std::string& exePath, const std::string& exeFolder);
 struct StoredSettings {
   bool opened = false;
   std::string character;
-  int buildOption = kOtherFriends;
+  BuildOption buildOption = kOtherFriends;
   bool includeLog = false;
 };
 StoredSettings ReadSettings();

@@ -60,6 +60,42 @@ TEST(ReadListFile, SlotsHoldNamesPlaceholdersAndGaps) {
   EXPECT_EQ(slots[6].ignoredName, "");
 }
 
+// A slot's key is read as a profile read of "Friend<n>" would read it: any
+// letter case, first line of a name, first section; other spellings of the
+// number name no slot.
+TEST(ReadListFile, KeysNameSlotsOnlyInTheirWrittenForm) {
+  testenv::TempDir dir;
+  const std::string path = dir.file("Soandso_zeta.ini");
+  testenv::WriteFile(path,
+                     "[Friends]\n"
+                     "Friend01=LeadingZero\n"
+                     "FRIEND2=Upper\n"
+                     "Friend5=First\n"
+                     "friend5=Second\n"
+                     " Friend6 = Blanks \n"
+                     "Friend7=\"Quoted\"\n"
+                     "Friend+8=Sign\n"
+                     "Friend 9=Inner\n"
+                     "Friend100=Far\n"
+                     "Friend=Bare\n"
+                     "Friends10=Plural\n"
+                     "[Ignored]\n"
+                     "Ignored1=Kept\n"
+                     "[FRIENDS]\n"
+                     "Friend1=SecondSection\n");
+  const auto slots = ReadListFile(path);
+  ASSERT_EQ(slots.size(), 100u);
+  std::vector<std::string> friends;
+  for (const auto& slot : slots) friends.push_back(slot.friendName);
+  std::vector<std::string> expected(100);
+  expected[2] = "Upper";
+  expected[5] = "First";
+  expected[6] = "Blanks";
+  expected[7] = "Quoted";
+  EXPECT_EQ(friends, expected);
+  EXPECT_EQ(slots[1].ignoredName, "Kept");
+}
+
 TEST(ReadListFile, MissingFileGivesEmptySlots) {
   testenv::TempDir dir;
   const auto slots = ReadListFile(dir.file("nobody_zeta.ini"));

@@ -106,6 +106,21 @@ TEST(NameList, InsertionPointIsWhereAddPutsTheName) {
   EXPECT_EQ(list.Add("ned"), expected);
 }
 
+// A list model announces the new row before the list changes: PlaceOf gives
+// what Add then does, refusals included.
+TEST(NameList, PlaceOfAgreesWithAdd) {
+  NameList list = ListOf({"Arn", "Miri", "Soandso"});
+  for (const std::string name : {"ned", "MIRI", "", "Bad\nName", "zed", "Aaron", "ZED"}) {
+    NameList oneStep = list;
+    const int added = oneStep.Add(name);
+    NameList::Placement place = list.PlaceOf(name);
+    EXPECT_EQ(place.index, added) << name;
+    EXPECT_EQ(list.Add(name, std::move(place)), added) << name;
+    EXPECT_EQ(list.Names(), oneStep.Names()) << name;
+  }
+  EXPECT_EQ(list.Names(), (Names{"Aaron", "Arn", "Miri", "ned", "Soandso", "zed"}));
+}
+
 // Many names of mixed case, added one by one and in batches, give one sorted
 // list without two names equal ignoring case, holding the form of each name
 // that reached the list first.

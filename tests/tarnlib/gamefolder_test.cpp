@@ -76,7 +76,7 @@ class LocateGameFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     testenv::ResetRegistry();
-    tarn::StartMode = 0;
+    tarn::StartMode = tarn::Start::Plain;
     tarn::CommandArgs.clear();
   }
 
@@ -114,7 +114,7 @@ class LocateGameFolder : public ::testing::Test {
 
 TEST_F(LocateGameFolder, CommandLineFolderLeavesTheRegistryAlone) {
   MakeFolders();
-  tarn::StartMode = 3;
+  tarn::StartMode = tarn::Start::GivenFolder;
   tarn::CommandArgs = Bare(game);
 #ifndef _WIN32
   // A stored value of the wrong type would throw if it were read.
@@ -136,7 +136,7 @@ TEST_F(LocateGameFolder, CommandLineFolderLeavesTheRegistryAlone) {
 TEST_F(LocateGameFolder, MissingCommandLineFolderFallsBackToStoredPath) {
   MakeFolders();
   SetMachineValue(tarn::kFamilyKey, "EverQuestPath", Bare(game));
-  tarn::StartMode = 3;
+  tarn::StartMode = tarn::Start::GivenFolder;
   tarn::CommandArgs = game.path() + "nowhere";
   auto found = Locate();
   EXPECT_EQ(found.folder, Bare(game));
@@ -146,7 +146,7 @@ TEST_F(LocateGameFolder, MissingCommandLineFolderFallsBackToStoredPath) {
 
 TEST_F(LocateGameFolder, UnopenableKeysLeaveTheCandidateUnchanged) {
   MakeFolders();
-  tarn::StartMode = 3;
+  tarn::StartMode = tarn::Start::GivenFolder;
   tarn::CommandArgs = broken.path();
   auto found = Locate();
   EXPECT_EQ(found.folder, broken.path());
@@ -158,7 +158,7 @@ TEST_F(LocateGameFolder, AnAbsentValueInAnOpenKeyEmptiesTheCandidate) {
   MakeFolders();
   // The family key exists through its server table only.
   SetMachineValue(tarn::kServerNamesKey, "", "1");
-  tarn::StartMode = 3;
+  tarn::StartMode = tarn::Start::GivenFolder;
   tarn::CommandArgs = broken.path();
   auto found = Locate();
   EXPECT_EQ(found.folder, "");
@@ -170,7 +170,7 @@ TEST_F(LocateGameFolder, TestModeUsesTheTestFolderWithoutWritingIt) {
   MakeFolders();
   SetMachineValue(tarn::kFamilyKey, "EverQuestTestPath", Bare(other));
   SetMachineValue(tarn::kFamilyKey, "EverQuestPath", Bare(game));
-  tarn::StartMode = 2;
+  tarn::StartMode = tarn::Start::TestServer;
   auto found = Locate();
   EXPECT_EQ(found.folder, Bare(other));
   EXPECT_EQ(found.warning, tarn::kNoWarning);
@@ -180,7 +180,7 @@ TEST_F(LocateGameFolder, TestModeUsesTheTestFolderWithoutWritingIt) {
 TEST_F(LocateGameFolder, TestModeWarnsAndGoesOnWithTheGameFolder) {
   MakeFolders();
   SetMachineValue(tarn::kFamilyKey, "EverQuestPath", Bare(game));
-  tarn::StartMode = 2;
+  tarn::StartMode = tarn::Start::TestServer;
   auto found = Locate();  // no test folder stored at all
   EXPECT_EQ(found.folder, Bare(game));
   EXPECT_EQ(found.warning, tarn::kTestFolderMissing);
@@ -197,7 +197,7 @@ TEST_F(LocateGameFolder, TestModeWarnsAndGoesOnWithTheGameFolder) {
 TEST_F(LocateGameFolder, TestModeWithoutFamilyKeyGivesNoWarning) {
   MakeFolders();
   SetMachineValue(tarn::kGameAppPathKey, "Path", Bare(game));
-  tarn::StartMode = 2;
+  tarn::StartMode = tarn::Start::TestServer;
   auto found = Locate();
   EXPECT_EQ(found.folder, Bare(game));
   EXPECT_EQ(found.warning, tarn::kNoWarning);

@@ -88,7 +88,7 @@ TEST_F(WindowTest, RemembersTheEntryIgnoringCaseAndTheWindowPosition) {
 }
 
 TEST_F(WindowTest, NoFolderAnywhereReportsItAndLeavesTheSelectorEmpty) {
-  tarn::StartMode = 0;
+  tarn::StartMode = tarn::Start::Plain;
   tarn::CommandArgs.clear();
   modal::QueueFolder(QString());  // the picker is cancelled
   Start();
@@ -124,7 +124,7 @@ TEST_F(WindowTest, PickedFolderThatIsNotAGameFolderIsReportedInvalid) {
   testenv::TempDir other;
   std::string picked = other.path();
   picked.pop_back();
-  tarn::StartMode = 0;
+  tarn::StartMode = tarn::Start::Plain;
   modal::QueueFolder(QString::fromStdString(picked));
   Start();
   const QStringList texts = ShownTexts();

@@ -49,7 +49,7 @@ class WindowTest : public ::testing::Test {
     testenv::ResetRegistry();
     modal::SetScripted(true);
     QGuiApplication::setApplicationDisplayName("Palvane");
-    tarn::StartMode = 3;
+    tarn::StartMode = tarn::Start::GivenFolder;
     tarn::CommandArgs = game.path();
     TfMain::ProgramDirOverride = program.path();
     testenv::WriteFile(game.file("EverQuest.exe"), "x");

@@ -1,4 +1,4 @@
-// The name list against a plain model of its rules, over long random runs of
+// The name list against a plain reference of its rules, over long random runs of
 // adds, batch adds, edits and removals: the hash set, the shown order and the
 // stored items must never disagree.
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ std::string Lower(std::string s) {
 
 }  // namespace
 
-TEST(NameListModel, RandomOperationsKeepOneEntryPerNameIgnoringCase) {
+TEST(NameListAgainstReference, RandomOperationsKeepOneEntryPerNameIgnoringCase) {
   std::mt19937 rng(7);
   auto randomName = [&] {
     std::string name;
@@ -31,7 +31,7 @@ TEST(NameListModel, RandomOperationsKeepOneEntryPerNameIgnoringCase) {
     return name;
   };
   gamefiles::NameList list;
-  std::vector<std::string> shown;  // the model: names in shown order
+  std::vector<std::string> shown;  // the reference: names in shown order
   for (int step = 0; step < 20000; ++step) {
     std::set<std::string> held;
     for (const std::string& n : shown) held.insert(Lower(n));
