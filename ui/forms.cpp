@@ -1,13 +1,41 @@
 #include "ui/forms.h"
 
+#ifdef _WIN32
+#include <QSettings>
+#endif
+
 #include "ui/pvbuild.h"
 #include "ui/pvedit.h"
 #include "ui/pvinfo.h"
 #include "ui/pvmain.h"
 
+#ifdef _WIN32
+namespace {
+
+// "MS Shell Dlg 2" is no font of its own but a name that Windows maps to one
+// (Tahoma) through its font substitutes. Qt's font list holds real families
+// only and, not finding the name, takes the first family it knows (a serif
+// one under Wine). So map the name as Windows does; after that, Arial's
+// look-alikes, for a Wine prefix that lacks Wine's own fonts.
+void MapShellDialogFont() {
+  const QSettings substitutes(
+      "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes",
+      QSettings::NativeFormat);
+  QStringList families;
+  const QString mapped = substitutes.value("MS Shell Dlg 2").toString();
+  if (!mapped.isEmpty()) families << mapped;
+  families << "Arial" << "Liberation Sans" << "DejaVu Sans";
+  QFont::insertSubstitutions("MS Shell Dlg 2", families);
+}
+
+}  // namespace
+#endif
+
 QFont DialogFont() {
   QFont font;
 #ifdef _WIN32
+  static const bool mapped = (MapShellDialogFont(), true);
+  (void)mapped;
   font.setFamily("MS Shell Dlg 2");
 #else
   font.setFamily("DejaVu Sans");
