@@ -30,6 +30,9 @@ bool KeepsLines(const std::string& before, const std::string& after) {
 }  // namespace
 
 TEST_F(WindowTest, MalformedRegFilesStartTheProgramAndSurviveItsWrites) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the registry is no file on Windows";
+#endif
   AddCharacter("Soandso", "zeta", {"Arn"});
   const std::string user =
       "REGEDIT4\r\n"

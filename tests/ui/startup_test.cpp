@@ -4,6 +4,10 @@
 #include <QRadioButton>
 #include <QStatusBar>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "platform/registry.h"
 #include "tarnlib/settings.h"
 #include "window_fixture.h"
@@ -51,7 +55,11 @@ TEST_F(WindowTest, StartsOnTheGivenFolderWithServersFirstAndWritesItsSettings) {
   EXPECT_EQ(ReadValue(RegRoot::LocalMachine, tarn::kProductKey, ""), "Palvane");
   EXPECT_EQ(ReadValue(RegRoot::LocalMachine, tarn::kProductKey, "Version"), "1.3");
   EXPECT_EQ(ReadValue(RegRoot::LocalMachine, tarn::kProductKey, "Build"), "1.3.1.0");
+#ifdef _WIN32
+  EXPECT_EQ(ReadValue(RegRoot::LocalMachine, tarn::kAppPathKey, "Path").back(), '\\');
+#else
   EXPECT_EQ(ReadValue(RegRoot::LocalMachine, tarn::kAppPathKey, "Path").back(), '/');
+#endif
   EXPECT_EQ(ReadValue(RegRoot::CurrentUser, tarn::kSettingsKey, "Character"), "kael: All Characters");
   EXPECT_EQ(ReadValue(RegRoot::LocalMachine, tarn::kServerNamesKey, "zeta"), "Zeta Prime");
   // The command-line folder is used without touching the stored one.
@@ -135,9 +143,19 @@ TEST_F(WindowTest, PickedFolderThatIsNotAGameFolderIsReportedInvalid) {
 
 TEST_F(WindowTest, RegistryValueOfAnotherTypeEndsTheStartUpWithTheStandardErrorBox) {
   AddCharacter("Soandso", "zeta", {"Arn"});
+#ifdef _WIN32
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, tarn::kSettingsKey, 0, nullptr, 0, KEY_WRITE,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD one = 1;
+  RegSetValueExA(key, "Character", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
+  RegCloseKey(key);
+#else
   testenv::WriteFile(testenv::RegistryDir() + "/user.reg",
                      "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Kessadyne\\Tarnwell\\PLVN\\Settings]\r\n"
                      "\"Character\"=dword:00000001\r\n");
+#endif
   CreateForms();
   fMain->show();
   ASSERT_TRUE(WaitFor([] { return fMain->windowTitle() == "Palvane 1.3"; }));
