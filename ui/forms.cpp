@@ -1,5 +1,7 @@
 #include "ui/forms.h"
 
+#include <QApplication>
+
 #include "ui/pvbuild.h"
 #include "ui/pvedit.h"
 #include "ui/pvinfo.h"
@@ -17,7 +19,15 @@ QFont DialogFont() {
   return font;
 }
 
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (int size : {16, 32, 48, 64, 128, 256})
+    icon.addFile(QString(":/icons/%1x%1.png").arg(size), QSize(size, size));
+  return icon;
+}
+
 void CreateForms() {
+  QApplication::setWindowIcon(ProgramIcon());
   fMain = new TfMain;
   fEdit = new TfEdit(fMain);
   fBuild = new TfBuild(fMain);
