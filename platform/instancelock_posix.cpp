@@ -133,7 +133,12 @@ InstanceLock LockInOwnFolder(const std::string& name, std::string& problem) {
     return InstanceLock::Unavailable;
   }
   struct stat st;
-  if (fstat(dirFd, &st) != 0 || st.st_uid != geteuid()) {
+  if (fstat(dirFd, &st) != 0) {
+    problem = folder + ": " + std::strerror(errno);
+    close(dirFd);
+    return InstanceLock::Unavailable;
+  }
+  if (st.st_uid != geteuid()) {
     close(dirFd);
     problem = folder + ": belongs to another user";
     return InstanceLock::Unavailable;

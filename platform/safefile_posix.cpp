@@ -177,8 +177,9 @@ bool RewriteInPlace(const std::string& target, std::string_view bytes) {
     // without a reservation.
   }
   const bool ok = WriteWhole(fd, bytes);
-  // Once the sync succeeded the content is on the disk: close adds nothing.
   if (!ok) (void)WriteWhole(fd, original);
+  // After a successful sync the content is on the disk: close's result adds
+  // nothing to it.
   close(fd);
   return ok;
 }
