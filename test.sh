@@ -2,8 +2,10 @@
 # Builds and runs every test; ends with CTest's summary.
 set -euo pipefail
 cd "$(dirname "$0")"
-# clang and its runtime (libFuzzer) for the fuzzing pass.
-PALVANE_EXTRA_PACKAGES="clang libclang-rt-14-dev"
+# clang and its runtime (libFuzzer) for the fuzzing pass; the validators of
+# the desktop entry and the AppStream metadata, and dpkg-shlibdeps, for the
+# test of what is installed and packaged.
+PALVANE_EXTRA_PACKAGES="clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev"
 source tools/setup.sh
 
 jobs="$(nproc)"

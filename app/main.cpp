@@ -20,6 +20,8 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Palvane");
   QGuiApplication::setApplicationDisplayName(tarn::kProductName);
+  // The installed desktop entry's name: desktops match the windows to it.
+  QGuiApplication::setDesktopFileName("net.kessadyne.Palvane");
   modal::Install();
   CreateForms();
   fMain->show();

@@ -1,70 +1,183 @@
 // The single-instance lock as flock on a per-user file. The kernel drops the
 // lock when the process ends, however it ends, so a crash leaves no stale lock.
+//
+// The file lies in a folder no other user can write, so no one else can take
+// the name first and keep the program from ever starting. A folder that
+// cannot be used is reported, not taken for a running copy.
 #include "platform/instancelock.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace platform {
 namespace {
 
-std::string EnvDir(const char* var) {
+std::string Env(const char* var) {
   const char* v = std::getenv(var);
-  if (!v || !*v) return "";
-  std::string dir(v);
-  if (dir.back() != '/') dir += '/';
+  return v ? v : "";
+}
+
+std::string WithoutTrailingSlash(std::string dir) {
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   return dir;
 }
 
-std::string LockPath(const std::string& name) {
-  std::string dir = EnvDir("PALVANE_LOCK_DIR");
-  if (!dir.empty()) return dir + name;
-  dir = EnvDir("XDG_RUNTIME_DIR");
-  if (!dir.empty()) return dir + name;
-  // The temporary folder is shared by all users: the user id in the name
-  // keeps one user's copy from blocking another's.
-  dir = EnvDir("TMPDIR");
-  if (dir.empty()) dir = "/tmp/";
-  return dir + name + "-" + std::to_string(static_cast<unsigned long>(getuid()));
-}
-
-}  // namespace
-
-bool HoldInstanceLock(const std::string& name) {
-  // The name becomes a file name: nothing in it may lead elsewhere.
-  if (name.empty() || name == "." || name == ".." ||
-      name.find_first_of(std::string("/\0", 2)) != std::string::npos)
-    return false;
-  // No symbolic link is followed (someone else may have planted one in a
-  // shared folder) and a planted FIFO cannot make the open wait.
+int OpenFolder(const std::string& dir) {
   int fd;
   do {
-    fd = open(LockPath(name).c_str(),
-              O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
+  return fd;
+}
+
+// Opens (making it when missing) the lock file `name` in the folder open as
+// `dirFd`, and takes the lock on it. `shown` is the file's path for messages.
+InstanceLock LockIn(int dirFd, const std::string& shown, const std::string& name,
+                    std::string& problem) {
+  // No symbolic link is followed and a FIFO in its place cannot make the
+  // open wait for a writer.
+  int fd;
+  do {
+    fd = openat(dirFd, name.c_str(),
+                O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    problem = shown + ": " + std::strerror(errno);
+    return InstanceLock::Unavailable;
+  }
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    return false;
+    problem = shown + ": not a plain file";
+    return InstanceLock::Unavailable;
+  }
+  // Another user's file could be locked by that user at will.
+  if (st.st_uid != geteuid()) {
+    close(fd);
+    problem = shown + ": belongs to another user";
+    return InstanceLock::Unavailable;
   }
   int r;
   do {
     r = flock(fd, LOCK_EX | LOCK_NB);
   } while (r != 0 && errno == EINTR);
   if (r != 0) {
+    const int err = errno;
     close(fd);
-    return false;
+    if (err == EWOULDBLOCK) return InstanceLock::HeldByOther;
+    problem = shown + ": " + std::strerror(err);
+    return InstanceLock::Unavailable;
   }
   // Held until the process ends: the descriptor is deliberately never closed
   // (close-on-exec keeps programs started from here from inheriting it).
-  return true;
+  return InstanceLock::Held;
+}
+
+// A folder named by the environment ($PALVANE_LOCK_DIR, $XDG_RUNTIME_DIR):
+// the user's own by definition.
+InstanceLock LockInNamedFolder(const std::string& dir, const std::string& name,
+                               std::string& problem) {
+  const std::string folder = WithoutTrailingSlash(dir);
+  int dirFd = OpenFolder(folder);
+  if (dirFd < 0) {
+    problem = folder + ": " + std::strerror(errno);
+    return InstanceLock::Unavailable;
+  }
+  InstanceLock result = LockIn(dirFd, folder + "/" + name, name, problem);
+  close(dirFd);
+  return result;
+}
+
+std::string CacheHome() {
+  // The XDG rules ignore a relative $XDG_CACHE_HOME.
+  std::string cache = Env("XDG_CACHE_HOME");
+  if (!cache.empty() && cache[0] == '/') return WithoutTrailingSlash(cache);
+  std::string home = Env("HOME");
+  if (home.empty() || home[0] != '/') {
+    const passwd* pw = getpwuid(getuid());
+    home = pw && pw->pw_dir ? pw->pw_dir : "";
+  }
+  if (home.empty()) return "";
+  return WithoutTrailingSlash(home) + "/.cache";
+}
+
+// Makes each missing folder of an absolute path, private to the user.
+void MakeFolders(const std::string& path) {
+  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    (void)mkdir(path.substr(0, slash).c_str(), 0700);
+    if (slash == std::string::npos) break;
+  }
+}
+
+// The program's own folder under the cache folder, made 0700 when missing
+// and used only while it is this user's and no one else can write to it.
+InstanceLock LockInOwnFolder(const std::string& name, std::string& problem) {
+  const std::string cache = CacheHome();
+  if (cache.empty()) {
+    problem = "no home folder";
+    return InstanceLock::Unavailable;
+  }
+  const std::string folder = (cache == "/" ? "" : cache) + "/palvane";
+  MakeFolders(folder);
+  int dirFd = OpenFolder(folder);
+  if (dirFd < 0) {
+    problem = folder + ": " + std::strerror(errno);
+    return InstanceLock::Unavailable;
+  }
+  struct stat st;
+  if (fstat(dirFd, &st) != 0) {
+    problem = folder + ": " + std::strerror(errno);
+    close(dirFd);
+    return InstanceLock::Unavailable;
+  }
+  if (st.st_uid != geteuid()) {
+    close(dirFd);
+    problem = folder + ": belongs to another user";
+    return InstanceLock::Unavailable;
+  }
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    close(dirFd);
+    problem = folder + ": other users can write to it";
+    return InstanceLock::Unavailable;
+  }
+  InstanceLock result = LockIn(dirFd, folder + "/" + name, name, problem);
+  close(dirFd);
+  return result;
+}
+
+}  // namespace
+
+InstanceLock HoldInstanceLock(const std::string& name, std::string& problem) {
+  problem.clear();
+  // The name becomes a file name: nothing in it may lead elsewhere.
+  if (name.empty() || name == "." || name == ".." ||
+      name.find_first_of(std::string("/\0", 2)) != std::string::npos) {
+    problem = "\"" + name + "\" cannot name a lock file";
+    return InstanceLock::Unavailable;
+  }
+  // Tests name their own folder and nothing else is tried: they must never
+  // meet the user's real lock.
+  const std::string testDir = Env("PALVANE_LOCK_DIR");
+  if (!testDir.empty()) return LockInNamedFolder(testDir, name, problem);
+
+  std::string runtimeProblem;
+  const std::string runtime = Env("XDG_RUNTIME_DIR");
+  if (!runtime.empty()) {
+    InstanceLock result = LockInNamedFolder(runtime, name, runtimeProblem);
+    if (result != InstanceLock::Unavailable) return result;
+  }
+  InstanceLock result = LockInOwnFolder(name, problem);
+  if (result == InstanceLock::Unavailable && !runtimeProblem.empty())
+    problem = runtimeProblem + "; " + problem;
+  return result;
 }
 
 }  // namespace platform

@@ -9,23 +9,33 @@
 
 namespace platform {
 
-bool HoldInstanceLock(const std::string& name) {
+InstanceLock HoldInstanceLock(const std::string& name, std::string& problem) {
+  problem.clear();
   // An empty name would make an unnamed mutex, which no one else can see.
-  if (name.empty()) return false;
+  if (name.empty()) {
+    problem = "an empty name cannot name a lock";
+    return InstanceLock::Unavailable;
+  }
   if (HANDLE other = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, name.c_str())) {
     CloseHandle(other);
-    return false;
+    return InstanceLock::HeldByOther;
   }
   HANDLE mine = CreateMutexA(nullptr, FALSE, name.c_str());
-  if (!mine) return false;
+  if (!mine) {
+    const DWORD err = GetLastError();
+    // The mutex exists but was made by a copy running with other rights.
+    if (err == ERROR_ACCESS_DENIED) return InstanceLock::HeldByOther;
+    problem = "mutex " + name + ": error " + std::to_string(err);
+    return InstanceLock::Unavailable;
+  }
   // Two copies started at the same moment may both have found nothing to
   // open; the one whose creation found the mutex made is the second.
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     CloseHandle(mine);
-    return false;
+    return InstanceLock::HeldByOther;
   }
   // The handle is deliberately never closed: it is the lock.
-  return true;
+  return InstanceLock::Held;
 }
 
 }  // namespace platform

@@ -6,7 +6,8 @@
 // would break something the user set up (several hard links share the file)
 // or cannot be done (no new file can be made in the folder), the file is
 // rewritten in place, with its space reserved first so that a full disk is
-// found out before a single byte changes.
+// found out before a single byte changes, and its old content kept to be
+// written back should a write fail part-way all the same.
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -124,14 +125,41 @@ bool IsOutOfSpace(int err) {
   return err == ENOSPC || err == EDQUOT || err == EFBIG;
 }
 
+// Reads the whole file open as fd from its start; false on a read error.
+bool ReadAll(int fd, std::string& bytes) {
+  bytes.clear();
+  struct stat st;
+  if (fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = pread(fd, buffer, sizeof buffer, static_cast<off_t>(bytes.size()));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return true;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+// Makes the file open as fd hold exactly `bytes`, on the disk.
+bool WriteWhole(int fd, std::string_view bytes) {
+  return WriteAll(fd, bytes, 0) && ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
+         fsync(fd) == 0;
+}
+
 // Overwrites the file where it stands: its inode, links, mode and owner stay
 // as they are. The space for the new content is reserved first, so a full
-// disk fails here with the old content intact.
+// disk fails here with the old content intact; when a write, truncation or
+// sync fails all the same, the old content, read before the first byte
+// changed, is written back.
 bool RewriteInPlace(const std::string& target, std::string_view bytes) {
-  int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+  // Read access too: a file whose old content cannot be kept is not touched.
+  int fd = open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  std::string original;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !ReadAll(fd, original)) {
     close(fd);
     return false;
   }
@@ -148,10 +176,11 @@ bool RewriteInPlace(const std::string& target, std::string_view bytes) {
     // Any other error means the file system cannot reserve space; write
     // without a reservation.
   }
-  bool ok = WriteAll(fd, bytes, 0) &&
-            ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
-            fsync(fd) == 0;
-  if (close(fd) != 0) ok = false;
+  const bool ok = WriteWhole(fd, bytes);
+  if (!ok) (void)WriteWhole(fd, original);
+  // After a successful sync the content is on the disk: close's result adds
+  // nothing to it.
+  close(fd);
   return ok;
 }
 
@@ -170,27 +199,10 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return false;
-  }
-  std::string out;
-  if (st.st_size > 0)
-    out.reserve(static_cast<size_t>(st.st_size));
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    out.append(buffer, static_cast<size_t>(n));
-  }
+  const bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadAll(fd, bytes);
   close(fd);
-  bytes.swap(out);
-  return true;
+  if (!ok) bytes.clear();
+  return ok;
 }
 
 bool ReplaceFileContent(const std::string& path, std::string_view bytes) {

@@ -1,5 +1,6 @@
 #include "tarnlib/servernames.h"
 
+#include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "tarnlib/entries.h"
@@ -7,8 +8,20 @@
 
 namespace tarn {
 
+std::string ServerDataFile(const std::string& programDir) {
+  std::string beside = programDir + "Tarnwell.ini";
+#ifndef _WIN32
+  // An installed program lives in <prefix>/bin, its data in <prefix>/share.
+  if (!platform::IsPlainFile(beside)) {
+    std::string installed = programDir + "../share/palvane/Tarnwell.ini";
+    if (platform::IsPlainFile(installed)) return installed;
+  }
+#endif
+  return beside;
+}
+
 void SyncServerNames(const std::string& programDir) {
-  const platform::ProfileFile data(programDir + "Tarnwell.ini");
+  const platform::ProfileFile data(ServerDataFile(programDir));
   const std::string fileVersion = data.ReadString("ServerData", "Version", "");
 
   auto table = platform::OpenRegistryKey(platform::RegRoot::LocalMachine,

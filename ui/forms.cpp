@@ -1,5 +1,6 @@
 #include "ui/forms.h"
 
+#include <QApplication>
 #ifdef _WIN32
 #include <QSettings>
 #endif
@@ -45,7 +46,15 @@ QFont DialogFont() {
   return font;
 }
 
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (int size : {16, 32, 48, 64, 128, 256})
+    icon.addFile(QString(":/icons/%1x%1.png").arg(size), QSize(size, size));
+  return icon;
+}
+
 void CreateForms() {
+  QApplication::setWindowIcon(ProgramIcon());
   fMain = new TfMain;
   fEdit = new TfEdit(fMain);
   fBuild = new TfBuild(fMain);

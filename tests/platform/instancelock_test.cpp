@@ -12,46 +12,62 @@
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
 #endif
 
 namespace {
 
-using platform::HoldInstanceLock;
+using platform::InstanceLock;
 
 constexpr const char* kNameVar = "PALVANE_TEST_LOCK_NAME";
 
-bool TakeLock() {
-  const char* name = std::getenv(kNameVar);
-  return name && HoldInstanceLock(name);
+// The result; a problem must be told exactly when there is no lock, else
+// the answer matches no expected one.
+InstanceLock Take(const std::string& name) {
+  std::string problem = "left over";
+  InstanceLock result = platform::HoldInstanceLock(name, problem);
+  if (problem.empty() != (result != InstanceLock::Unavailable))
+    return static_cast<InstanceLock>(-1);
+  return result;
 }
-const childproc::Role kTakeLock("take-lock", TakeLock);
 
-int TakeInChild(const std::string& name) {
-  return childproc::RunSelf("take-lock", {{kNameVar, name}});
+InstanceLock TakeNamed() {
+  const char* name = std::getenv(kNameVar);
+  return Take(name ? name : "");
+}
+const childproc::Role kTakeLock("take-lock", [] { return TakeNamed() == InstanceLock::Held; });
+const childproc::Role kSeeOther("see-other-copy",
+                                [] { return TakeNamed() == InstanceLock::HeldByOther; });
+
+int InChild(const char* role, const std::string& name, childproc::Env env = {}) {
+  env.emplace_back(kNameVar, name);
+  return childproc::RunSelf(role, env);
 }
 
 TEST(InstanceLock, OneProcessAtATime) {
   const std::string name = "palvane-test-one-at-a-time";
   // Each child takes the lock and exits; the next finds it free again.
-  EXPECT_EQ(TakeInChild(name), childproc::kTrue);
-  EXPECT_EQ(TakeInChild(name), childproc::kTrue);
+  EXPECT_EQ(InChild("take-lock", name), childproc::kTrue);
+  EXPECT_EQ(InChild("take-lock", name), childproc::kTrue);
 
-  ASSERT_TRUE(HoldInstanceLock(name));
-  EXPECT_EQ(TakeInChild(name), childproc::kFalse);
+  ASSERT_EQ(Take(name), InstanceLock::Held);
+  EXPECT_EQ(InChild("see-other-copy", name), childproc::kTrue);
   // Asking again from the holder is a second copy too.
-  EXPECT_FALSE(HoldInstanceLock(name));
+  EXPECT_EQ(Take(name), InstanceLock::HeldByOther);
   // Another name is another lock.
-  EXPECT_EQ(TakeInChild(name + "-other"), childproc::kTrue);
+  EXPECT_EQ(InChild("take-lock", name + "-other"), childproc::kTrue);
 }
 
 #ifndef _WIN32
 
+namespace fs = std::filesystem;
 using EnvVar = testenv::ScopedEnv;
 
 // A program started by the holder must not inherit the lock: the child takes
 // it, then replaces itself by a fresh image that asks for it again.
 bool TakeLockThenExec() {
-  if (!TakeLock()) return false;
+  if (TakeNamed() != InstanceLock::Held) return false;
   setenv(childproc::kRoleVar, "take-lock", 1);
   std::string exe = platform::ExecutablePath();
   std::string filter = "--gtest_filter=-*";
@@ -62,50 +78,140 @@ bool TakeLockThenExec() {
 const childproc::Role kTakeLockThenExec("take-lock-then-exec", TakeLockThenExec);
 
 TEST(InstanceLock, StartedProgramsDoNotInheritIt) {
-  EXPECT_EQ(childproc::RunSelf("take-lock-then-exec", {{kNameVar, "palvane-test-exec"}}),
-            childproc::kTrue);
+  EXPECT_EQ(InChild("take-lock-then-exec", "palvane-test-exec"), childproc::kTrue);
+}
+
+mode_t Mode(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
 }
 
 TEST(InstanceLock, FileInTheLockFolder) {
   testenv::TempDir dir;
   EnvVar lockDir("PALVANE_LOCK_DIR", dir.path().c_str());
-  ASSERT_TRUE(HoldInstanceLock("KS_PLVN"));
-  struct stat st;
-  ASSERT_EQ(stat(dir.file("KS_PLVN").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(Take("KS_PLVN"), InstanceLock::Held);
+  EXPECT_EQ(Mode(dir.file("KS_PLVN")), 0600u);
   // A process with another lock folder is isolated from this one.
   testenv::TempDir other;
-  EXPECT_EQ(childproc::RunSelf("take-lock", {{kNameVar, "KS_PLVN"},
-                                             {"PALVANE_LOCK_DIR", other.path()}}),
+  EXPECT_EQ(InChild("take-lock", "KS_PLVN", {{"PALVANE_LOCK_DIR", other.path()}}),
             childproc::kTrue);
-  EXPECT_EQ(childproc::RunSelf("take-lock", {{kNameVar, "KS_PLVN"},
-                                             {"PALVANE_LOCK_DIR", dir.path()}}),
-            childproc::kFalse);
+  EXPECT_EQ(InChild("see-other-copy", "KS_PLVN", {{"PALVANE_LOCK_DIR", dir.path()}}),
+            childproc::kTrue);
 }
 
-TEST(InstanceLock, FallbackFolders) {
-  testenv::TempDir runtime, tmp;
-  EnvVar lockDir("PALVANE_LOCK_DIR", nullptr);
-  EnvVar tmpDir("TMPDIR", tmp.path().c_str());
+// Without a test folder: $XDG_RUNTIME_DIR, else (also when that one is
+// missing) the program's own private folder in the user's cache folder;
+// never the shared temporary folder.
+class LockFolders : public ::testing::Test {
+ protected:
+  testenv::TempDir home, tmp;
+  EnvVar noTestDir{"PALVANE_LOCK_DIR", nullptr};
+  EnvVar homeVar{"HOME", home.path().c_str()};
+  EnvVar tmpVar{"TMPDIR", tmp.path().c_str()};
+  EnvVar noRuntime{"XDG_RUNTIME_DIR", nullptr};
+  EnvVar noCache{"XDG_CACHE_HOME", nullptr};
+
+  void TearDown() override { EXPECT_TRUE(fs::is_empty(tmp.path())); }
+};
+
+TEST_F(LockFolders, RuntimeFolderFirst) {
+  testenv::TempDir runtime;
+  EnvVar xdg("XDG_RUNTIME_DIR", runtime.path().c_str());
+  ASSERT_EQ(Take("palvane-test-xdg"), InstanceLock::Held);
+  EXPECT_TRUE(testenv::Exists(runtime.file("palvane-test-xdg")));
+  EXPECT_FALSE(testenv::Exists(home.file(".cache")));
+  // A copy that finds it held there is a second copy: it does not go on to
+  // another folder and run beside the first.
+  EXPECT_EQ(InChild("see-other-copy", "palvane-test-xdg"), childproc::kTrue);
+}
+
+TEST_F(LockFolders, OwnPrivateFolderInTheCacheFolder) {
+  // Neither the cache folder nor the program's folder exists yet.
+  ASSERT_EQ(Take("palvane-test-home"), InstanceLock::Held);
+  EXPECT_TRUE(testenv::Exists(home.file(".cache/palvane/palvane-test-home")));
+  EXPECT_EQ(Mode(home.file(".cache/palvane")), 0700u);
+  EXPECT_EQ(InChild("see-other-copy", "palvane-test-home"), childproc::kTrue);
+
+  // $XDG_CACHE_HOME names the cache folder; a relative one counts as unset.
+  testenv::TempDir cache;
   {
-    EnvVar xdg("XDG_RUNTIME_DIR", runtime.path().c_str());
-    ASSERT_TRUE(HoldInstanceLock("palvane-test-xdg"));
-    EXPECT_TRUE(testenv::Exists(runtime.file("palvane-test-xdg")));
+    EnvVar xdg("XDG_CACHE_HOME", cache.path().c_str());
+    ASSERT_EQ(Take("palvane-test-cache"), InstanceLock::Held);
+    EXPECT_TRUE(testenv::Exists(cache.file("palvane/palvane-test-cache")));
   }
-  EnvVar xdg("XDG_RUNTIME_DIR", nullptr);
-  ASSERT_TRUE(HoldInstanceLock("palvane-test-tmp"));
-  EXPECT_TRUE(testenv::Exists(tmp.file("palvane-test-tmp-" + std::to_string(getuid()))));
+  EnvVar relative("XDG_CACHE_HOME", "relative/cache");
+  ASSERT_EQ(Take("palvane-test-relative"), InstanceLock::Held);
+  EXPECT_TRUE(testenv::Exists(home.file(".cache/palvane/palvane-test-relative")));
 }
 
-TEST(InstanceLock, RefusesPlantedLinksAndFifos) {
+TEST_F(LockFolders, MissingRuntimeFolderFallsBackToTheCacheFolder) {
+  EnvVar xdg("XDG_RUNTIME_DIR", home.file("no-such-folder").c_str());
+  ASSERT_EQ(Take("palvane-test-fallback"), InstanceLock::Held);
+  EXPECT_TRUE(testenv::Exists(home.file(".cache/palvane/palvane-test-fallback")));
+  EXPECT_FALSE(testenv::Exists(home.file("no-such-folder")));
+}
+
+TEST_F(LockFolders, OwnFolderOthersCanWriteIsNotUsed) {
+  fs::create_directories(home.file(".cache/palvane"));
+  for (mode_t mode : {0777, 0770, 0722}) {
+    ASSERT_EQ(chmod(home.file(".cache/palvane").c_str(), mode), 0);
+    std::string problem;
+    EXPECT_EQ(platform::HoldInstanceLock("palvane-test-shared", problem),
+              InstanceLock::Unavailable) << mode;
+    EXPECT_EQ(problem, home.file(".cache/palvane") + ": other users can write to it");
+    EXPECT_TRUE(fs::is_empty(home.file(".cache/palvane")));
+  }
+  // A private copy the user set up with other bits is fine.
+  ASSERT_EQ(chmod(home.file(".cache/palvane").c_str(), 0755), 0);
+  EXPECT_EQ(Take("palvane-test-shared"), InstanceLock::Held);
+}
+
+// Another user's folder or lock file: made here with root's right to give
+// files away.
+TEST_F(LockFolders, AnotherUsersFolderOrFileIsNotUsed) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  const std::string own = home.file(".cache/palvane");
+  fs::create_directories(own);
+  ASSERT_EQ(chmod(own.c_str(), 0700), 0);
+  ASSERT_EQ(chown(own.c_str(), 4321, 4321), 0);
+  std::string problem;
+  EXPECT_EQ(platform::HoldInstanceLock("palvane-test-foreign", problem), InstanceLock::Unavailable);
+  EXPECT_EQ(problem, own + ": belongs to another user");
+
+  // A lock file someone else made first, even one everybody may write.
+  testenv::TempDir runtime;
+  EnvVar xdg("XDG_RUNTIME_DIR", runtime.path().c_str());
+  testenv::WriteFile(runtime.file("KS_PLVN"), "");
+  ASSERT_EQ(chmod(runtime.file("KS_PLVN").c_str(), 0666), 0);
+  ASSERT_EQ(chown(runtime.file("KS_PLVN").c_str(), 4321, 4321), 0);
+  EXPECT_EQ(platform::HoldInstanceLock("KS_PLVN", problem), InstanceLock::Unavailable);
+  // Both places were tried, and both are named.
+  EXPECT_EQ(problem, runtime.file("KS_PLVN") + ": belongs to another user; " + own +
+                         ": belongs to another user");
+}
+
+TEST(InstanceLock, TestFolderIsTheOnlyOneTried) {
+  testenv::TempDir home, runtime;
+  EnvVar homeVar("HOME", home.path().c_str());
+  EnvVar xdg("XDG_RUNTIME_DIR", runtime.path().c_str());
+  EnvVar lockDir("PALVANE_LOCK_DIR", home.file("missing").c_str());
+  std::string problem;
+  EXPECT_EQ(platform::HoldInstanceLock("KS_PLVN", problem), InstanceLock::Unavailable);
+  EXPECT_EQ(problem, home.file("missing") + ": No such file or directory");
+  EXPECT_TRUE(fs::is_empty(runtime.path()));
+  EXPECT_TRUE(fs::is_empty(home.path()));
+}
+
+TEST(InstanceLock, PlantedLinksAndFifosAreNoLock) {
   testenv::TempDir dir;
   EnvVar lockDir("PALVANE_LOCK_DIR", dir.path().c_str());
   ASSERT_EQ(symlink(dir.file("target").c_str(), dir.file("linked").c_str()), 0);
-  EXPECT_FALSE(HoldInstanceLock("linked"));
+  EXPECT_EQ(Take("linked"), InstanceLock::Unavailable);
   EXPECT_FALSE(testenv::Exists(dir.file("target")));  // nothing made through it
 
   ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
-  EXPECT_FALSE(HoldInstanceLock("fifo"));  // and does not wait for a writer
+  EXPECT_EQ(Take("fifo"), InstanceLock::Unavailable);  // and no waiting for a writer
 }
 
 TEST(InstanceLock, NamesCannotLeadOutOfTheFolder) {
@@ -114,7 +220,7 @@ TEST(InstanceLock, NamesCannotLeadOutOfTheFolder) {
   ASSERT_EQ(mkdir(inner.c_str(), 0700), 0);
   EnvVar lockDir("PALVANE_LOCK_DIR", inner.c_str());
   for (const std::string& name : std::vector<std::string>{"", ".", "..", "../escaped", std::string("a\0b", 3)})
-    EXPECT_FALSE(HoldInstanceLock(name)) << name;
+    EXPECT_EQ(Take(name), InstanceLock::Unavailable) << name;
   EXPECT_FALSE(testenv::Exists(dir.file("escaped")));
 }
 

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,62 @@ struct stat Stat(const std::string& path) {
 }
 
 using testenv::SetImmutable;
+
+// Faults injected into the platform library's writes: this test program is
+// linked with --wrap for pwrite, ftruncate and fsync (tests/CMakeLists.txt),
+// so those calls come here first. Armed, the Nth call fails; a failing write
+// first writes half of its bytes, as on a disk that fills up part-way.
+namespace fault {
+int failAt = 0;  // 0: no fault
+int calls = 0;
+std::string failed;  // the call that failed
+
+void Arm(int nth) {
+  failAt = nth;
+  calls = 0;
+  failed.clear();
+}
+// The call that failed, or empty when the Nth call never came.
+std::string Disarm() {
+  failAt = 0;
+  return failed;
+}
+bool Trip(const char* call) {
+  if (failAt == 0 || ++calls != failAt) return false;
+  failed = call;
+  return true;
+}
+}  // namespace fault
+
+}  // namespace
+
+extern "C" {
+ssize_t __real_pwrite(int fd, const void* buf, size_t n, off_t offset);
+int __real_ftruncate(int fd, off_t length);
+int __real_fsync(int fd);
+
+ssize_t __wrap_pwrite(int fd, const void* buf, size_t n, off_t offset) {
+  if (!fault::Trip("pwrite")) return __real_pwrite(fd, buf, n, offset);
+  if (n > 1) (void)__real_pwrite(fd, buf, n / 2, offset);
+  errno = ENOSPC;
+  return -1;
+}
+int __wrap_ftruncate(int fd, off_t length) {
+  if (!fault::Trip("ftruncate")) return __real_ftruncate(fd, length);
+  errno = EIO;
+  return -1;
+}
+int __wrap_fsync(int fd) {
+  // The sync of the folder after a rename comes once the file is complete.
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) return __real_fsync(fd);
+  if (!fault::Trip("fsync")) return __real_fsync(fd);
+  errno = EIO;
+  return -1;
+}
+}
+
+namespace {
 
 // A file system of 64 KiB, to run out of space on purpose.
 class SmallDisk {
@@ -158,6 +216,51 @@ TEST(ReplaceFileContent, RewritesHardLinkedFileInPlace) {
   ASSERT_TRUE(ReplaceFileContent(tmp.file("b"), "a longer content than before"));
   EXPECT_EQ(ReadFile(tmp.file("a")), "a longer content than before");
   EXPECT_EQ(Names(tmp.path()), (std::vector<std::string>{"a", "b"}));
+}
+
+// A write, truncation or sync that fails at any step leaves the old content
+// under every name of the file: the temporary file of a replacement is
+// dropped, and a file rewritten in place (here: one with two hard links) gets
+// its old bytes back. Both a longer and a shorter new content.
+TEST(ReplaceFileContent, FaultAtAnyStepLeavesTheOldContent) {
+  struct Case {
+    bool linked;
+    std::set<std::string> steps;  // the calls a save goes through
+  };
+  const std::string old = "[Friends]\r\nFriend0=Arn\r\nFriend1=Bob\r\n";
+  for (const Case& c : {Case{false, {"pwrite", "fsync"}},
+                        Case{true, {"pwrite", "ftruncate", "fsync"}}}) {
+    for (const std::string& next : {std::string("[Friends]\r\nFriend0=Cal\r\nFriend1=Dee\r\nFriend2=Eve\r\n"),
+                                    std::string("[Friends]\r\n")}) {
+      TempDir tmp;
+      const std::string f = tmp.file("f.ini");
+      WriteFile(f, old);
+      if (c.linked) fs::create_hard_link(f, tmp.file("g.ini"));
+      const ino_t inode = Stat(f).st_ino;
+      std::set<std::string> failedSteps;
+      for (int nth = 1;; ++nth) {
+        fault::Arm(nth);
+        const bool ok = ReplaceFileContent(f, next);
+        const std::string failed = fault::Disarm();
+        if (failed.empty()) {  // no Nth call: the save went through
+          EXPECT_TRUE(ok);
+          EXPECT_EQ(ReadFile(f), next);
+          break;
+        }
+        failedSteps.insert(failed);
+        SCOPED_TRACE("linked " + std::to_string(c.linked) + ", " + std::to_string(next.size()) +
+                     " bytes, call " + std::to_string(nth) + " (" + failed + ") failed");
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(ReadFile(f), old);
+        if (c.linked) {
+          EXPECT_EQ(ReadFile(tmp.file("g.ini")), old);
+          EXPECT_EQ(Stat(f).st_ino, inode);
+        }
+        EXPECT_EQ(Names(tmp.path()).size(), c.linked ? 2u : 1u);
+      }
+      EXPECT_EQ(failedSteps, c.steps);
+    }
+  }
 }
 
 // Each refusal leaves the file (or its absence) exactly as it was and no

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/registry.h"
@@ -87,6 +88,29 @@ TEST_F(ServerNames, NoUsableFileVersionCopiesNothingButCreatesTheKey) {
   tarn::SyncServerNames(program.path() + "no-such-folder/");
   EXPECT_EQ(Row(""), "");  // the key exists, empty
 }
+
+#ifndef _WIN32
+// An installed program: <prefix>/bin/palvane with its data in
+// <prefix>/share/palvane/; a file beside the program still comes first.
+TEST_F(ServerNames, InstalledProgramReadsTheSharedDataFile) {
+  const std::string bin = program.file("bin/");
+  const std::string shared = program.file("share/palvane/Tarnwell.ini");
+  std::filesystem::create_directories(bin);
+  EXPECT_EQ(tarn::ServerDataFile(bin), bin + "Tarnwell.ini");  // neither: the usual name
+
+  std::filesystem::create_directories(program.file("share/palvane"));
+  testenv::WriteFile(shared, "[ServerData]\r\nVersion=2\r\n[ServerNames]\r\nzek=Zek\r\n");
+  EXPECT_EQ(tarn::ServerDataFile(bin), bin + "../share/palvane/Tarnwell.ini");
+  tarn::SyncServerNames(bin);
+  EXPECT_EQ(Row("zek"), "Zek");
+  EXPECT_EQ(Row(""), "2");
+
+  testenv::WriteFile(bin + "Tarnwell.ini", "[ServerData]\r\nVersion=3\r\n[ServerNames]\r\nzek=Beside\r\n");
+  EXPECT_EQ(tarn::ServerDataFile(bin), bin + "Tarnwell.ini");
+  tarn::SyncServerNames(bin);
+  EXPECT_EQ(Row("zek"), "Beside");
+}
+#endif
 
 TEST_F(ServerNames, DisplayNameLooksUpTheCodeIgnoringCase) {
   EXPECT_EQ(tarn::ServerDisplayName("zeta_Soandso"), "Server zeta");  // no table yet

@@ -73,6 +73,27 @@ TEST_F(WindowTest, StartsOnTheGivenFolderWithServersFirstAndWritesItsSettings) {
   EXPECT_FALSE(fMain->bSave->isEnabled());
 }
 
+TEST_F(WindowTest, EveryWindowShowsTheProgramIcon) {
+  Start();
+  const QIcon icon = fMain->windowIcon();
+  EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64},
+                                                 {128, 128}, {256, 256}}));
+  for (QWidget* dialog : std::vector<QWidget*>{fEdit, fBuild, fInfo})
+    EXPECT_EQ(dialog->windowIcon().cacheKey(), icon.cacheKey()) << dialog->objectName().toStdString();
+  // The picture itself, at both ends of the sizes: the player on the front
+  // card is orange, the ground around the cards blue.
+  for (int size : {16, 256}) {
+    const QImage image = icon.pixmap(size).toImage();
+    ASSERT_EQ(image.size(), QSize(size, size));
+    const QColor player = image.pixelColor(size * 40 / 128, size * 60 / 128);
+    EXPECT_GT(player.red(), 200) << size;
+    EXPECT_LT(player.blue(), 100) << size;
+    const QColor ground = image.pixelColor(size * 10 / 128, size * 64 / 128);
+    EXPECT_GT(ground.blue(), 150) << size;
+    EXPECT_LT(ground.red(), 100) << size;
+  }
+}
+
 TEST_F(WindowTest, RemembersTheEntryIgnoringCaseAndTheWindowPosition) {
   AddCharacter("Soandso", "zeta", {"Arn"});
   AddCharacter("Miri", "zeta", {"Bob"});
