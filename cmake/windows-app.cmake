@@ -2,11 +2,6 @@
 # must have linked in by name.
 include_guard()
 
-# The icon comes from the one SVG picture of the program, when the tools to
-# draw it (rsvg-convert, icotool) are at hand.
-find_program(PALVANE_RSVG rsvg-convert)
-find_program(PALVANE_ICOTOOL icotool)
-
 function(palvane_static_qt out)
   get_target_property(type Qt6::Core TYPE)
   if(type STREQUAL "STATIC_LIBRARY")
@@ -19,32 +14,12 @@ endfunction()
 function(palvane_windows_app target)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME Palvane)
 
-  set(svg ${PROJECT_SOURCE_DIR}/packaging/net.kessadyne.Palvane.svg)
-  set(ico ${CMAKE_CURRENT_BINARY_DIR}/palvane.ico)
-  set(PALVANE_RC_ICON "")
-  if(PALVANE_RSVG AND PALVANE_ICOTOOL AND EXISTS ${svg})
-    set(pngs "")
-    set(commands "")
-    foreach(size 16 20 24 32 40 48 64 256)
-      set(png ${CMAKE_CURRENT_BINARY_DIR}/icon-${size}.png)
-      list(APPEND commands COMMAND ${PALVANE_RSVG} -w ${size} -h ${size} -o ${png} ${svg})
-      list(APPEND pngs ${png})
-    endforeach()
-    add_custom_command(OUTPUT ${ico} ${commands}
-      COMMAND ${PALVANE_ICOTOOL} -c -o ${ico} ${pngs}
-      DEPENDS ${svg} VERBATIM)
-    set(PALVANE_RC_ICON "IDI_ICON1 ICON \"${ico}\"")
-  else()
-    message(STATUS "Palvane.exe without its icon: rsvg-convert or icotool missing")
-  endif()
-
+  # The icon is the one of packaging/, drawn from its SVG by tools/icons.sh.
+  set(PALVANE_ICON ${PROJECT_SOURCE_DIR}/packaging/net.kessadyne.Palvane.ico)
   set(PALVANE_MANIFEST ${PROJECT_SOURCE_DIR}/packaging/windows/palvane.manifest)
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/palvane.rc)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/palvane.rc.in ${rc} @ONLY)
-  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${ico};${PALVANE_MANIFEST}")
-  if(NOT PALVANE_RC_ICON)
-    set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${PALVANE_MANIFEST}")
-  endif()
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${PALVANE_ICON};${PALVANE_MANIFEST}")
   target_sources(${target} PRIVATE ${rc})
 
   palvane_static_qt(static)

@@ -31,8 +31,7 @@ done
 
 rm -f "$dist/$name.zip" "$dist/Palvane-$version-setup.exe"
 (cd "$dist" && zip -qrX "$name.zip" "$name")
-icon=()
-[ -f "$build/app/palvane.ico" ] && icon=(-DICON="$build/app/palvane.ico")
 makensis -V2 -DVERSION="$version" -DSTAGE="$stage" \
-  -DOUTFILE="$dist/Palvane-$version-setup.exe" "${icon[@]}" \
+  -DOUTFILE="$dist/Palvane-$version-setup.exe" \
+  -DICON="$root/packaging/net.kessadyne.Palvane.ico" \
   "$root/packaging/windows/palvane.nsi"
