@@ -7,7 +7,9 @@
 ; with /S. The uninstaller removes the program's own files and shortcut,
 ; never the game's files or the program's registry settings.
 
-Unicode true
+; A 64-bit installer for a 64-bit program (and Wine without its 32-bit
+; half runs it too).
+Target amd64-unicode
 !include "MUI2.nsh"
 
 !ifndef VERSION
