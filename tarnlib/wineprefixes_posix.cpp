@@ -155,6 +155,38 @@ std::optional<std::string> TakeEscaped(std::string_view& s, char end) {
   return std::nullopt;
 }
 
+// Whether the key line (after its '[') names the key `path`. A system.reg
+// has tens of thousands of keys, and bytes that are not escaped stand for
+// themselves, so most lines are told apart without decoding them: first by
+// their last bytes (keys sharing the path's start are many, its end few),
+// when no escape reaches those, then byte by byte from the start.
+bool KeyLineNames(std::string_view line, std::string_view path) {
+  constexpr size_t kTail = 8, kLongestEscape = 6;  // \xhhhh
+  const size_t close = line.find(']');
+  if (close != std::string_view::npos && close >= kTail + kLongestEscape &&
+      path.size() >= kTail) {
+    std::string_view plain = line.substr(close - kTail - kLongestEscape, kTail + kLongestEscape);
+    if (plain.find('\\') == std::string_view::npos &&
+        !EqualIgnoringCase(plain.substr(kLongestEscape), path.substr(path.size() - kTail)))
+      return false;
+  }
+  size_t j = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if (c == ']') return j == path.size();
+    if (c == '\\') {
+      if (i + 1 == line.size() || line[i + 1] != '\\') {
+        std::optional<std::string> name = TakeEscaped(line, ']');
+        return name && EqualIgnoringCase(*name, path);
+      }
+      ++i;
+    }
+    if (j == path.size() || platform::ascii::Fold(c) != platform::ascii::Fold(path[j])) return false;
+    ++j;
+  }
+  return false;  // cut off
+}
+
 bool StartsWith(std::string_view s, std::string_view start) {
   return s.substr(0, start.size()) == start;
 }
@@ -172,6 +204,62 @@ void ForEachLine(std::string_view text, F line) {
     while (!l.empty() && IsBlank(l.front())) l.remove_prefix(1);
     if (!line(l)) return;
   }
+}
+
+// The string value `name` of each of `keys`, in one pass over the text
+// (see ReadRegistryString).
+std::vector<std::optional<std::string>> ReadRegistryStrings(
+    std::string_view text, const std::vector<std::string_view>& keys, std::string_view name) {
+  std::vector<std::optional<std::string>> values(keys.size());
+  std::vector<bool> decided(keys.size(), false);
+  size_t left = keys.size();
+  if (!StartsWith(text, kHeader)) return values;
+  // Until a key is found only key lines matter: they are found by their
+  // '[' without going through the value lines between them. Each '[' sends
+  // the search on past its line, so the work stays linear in the text.
+  for (size_t open = text.find('['); open != std::string_view::npos && left > 0;
+       open = text.find('[', open + 1)) {
+    const size_t eol = text.find('\n', open);
+    if (eol == std::string_view::npos) break;  // a last key line has no values
+    const std::string_view line = text.substr(open + 1, eol - open - 1);
+    size_t start = open;
+    open = eol;
+    while (start > 0 && IsBlank(text[start - 1])) --start;
+    if (start > 0 && text[start - 1] != '\n') continue;  // a '[' within a line
+    for (size_t k = 0; k < keys.size(); ++k) {
+      if (decided[k] || !KeyLineNames(line, keys[k])) continue;
+      ForEachLine(text.substr(eol + 1), [&](std::string_view value) {
+        if (value.empty()) return true;
+        if (value.front() == '[') return false;  // the next key
+        std::string valueName;                    // "@" is the unnamed value
+        if (value.front() == '"') {
+          value.remove_prefix(1);
+          std::optional<std::string> quoted = TakeEscaped(value, '"');
+          if (!quoted) return true;
+          valueName = std::move(*quoted);
+        } else if (value.front() == '@') {
+          value.remove_prefix(1);
+        } else {
+          return true;
+        }
+        if (!EqualIgnoringCase(valueName, name) || value.empty() || value.front() != '=')
+          return true;
+        value.remove_prefix(1);
+        decided[k] = true;
+        --left;
+        // A plain string, or an expandable one (read unexpanded); anything
+        // else (dword:, hex:, a list of strings) is not a folder.
+        if (StartsWith(value, "str(2):")) value.remove_prefix(7);
+        if (!value.empty() && value.front() == '"') {
+          value.remove_prefix(1);
+          if (std::optional<std::string> data = TakeEscaped(value, '"'))
+            values[k] = data->substr(0, data->find('\0'));
+        }
+        return false;
+      });
+    }
+  }
+  return values;
 }
 
 // ---------------------------------------------------------------- folders
@@ -402,12 +490,14 @@ void GamesInPrefix(const std::string& prefix, std::vector<std::string>& games) {
     // A 64-bit prefix keeps a 32-bit installer's entry in the 32-bit view,
     // which our Windows build reads too.
     const std::string_view plainKey = kGameAppPathKey;
-    const std::string view32 = "Software\\Wow6432Node" + std::string(plainKey.substr(8));
-    std::vector<std::string> keys;
+    constexpr std::string_view kSoftware = "Software";
+    const std::string view32 =
+        std::string(kSoftware) + "\\Wow6432Node" + std::string(plainKey.substr(kSoftware.size()));
+    std::vector<std::string_view> keys;
     if (Is64BitRegistry(reg)) keys.push_back(view32);
-    keys.emplace_back(plainKey);
-    for (const std::string& key : keys) {
-      if (auto path = ReadRegistryString(reg, key, "Path")) {
+    keys.push_back(plainKey);
+    for (const std::optional<std::string>& path : ReadRegistryStrings(reg, keys, "Path")) {
+      if (path) {
         std::string folder = MapWindowsPath(prefix, *path);
         if (IsGame(folder)) {
           games.push_back(std::move(folder));
@@ -446,43 +536,7 @@ timespec LastPlayed(const std::string& folder) {
 std::optional<std::string> ReadRegistryString(std::string_view systemReg,
                                               std::string_view keyPath,
                                               std::string_view name) {
-  if (!StartsWith(systemReg, kHeader)) return std::nullopt;
-  std::optional<std::string> found;
-  bool inKey = false;
-  ForEachLine(systemReg, [&](std::string_view line) {
-    if (line.empty()) return true;
-    if (line.front() == '[') {
-      line.remove_prefix(1);
-      std::optional<std::string> key = TakeEscaped(line, ']');
-      inKey = key && EqualIgnoringCase(*key, keyPath);
-      return true;
-    }
-    if (!inKey) return true;
-    std::string valueName;  // "@" is the unnamed value
-    if (line.front() == '"') {
-      line.remove_prefix(1);
-      std::optional<std::string> quoted = TakeEscaped(line, '"');
-      if (!quoted) return true;
-      valueName = std::move(*quoted);
-    } else if (line.front() == '@') {
-      line.remove_prefix(1);
-    } else {
-      return true;
-    }
-    if (!EqualIgnoringCase(valueName, name) || line.empty() || line.front() != '=')
-      return true;
-    line.remove_prefix(1);
-    // A plain string, or an expandable one (read unexpanded); anything else
-    // (dword:, hex:, a list of strings) is not a folder.
-    if (StartsWith(line, "str(2):")) line.remove_prefix(7);
-    if (!line.empty() && line.front() == '"') {
-      line.remove_prefix(1);
-      if (std::optional<std::string> data = TakeEscaped(line, '"'))
-        found = data->substr(0, data->find('\0'));
-    }
-    return false;
-  });
-  return found;
+  return ReadRegistryStrings(systemReg, {keyPath}, name).front();
 }
 
 bool Is64BitRegistry(std::string_view systemReg) {
@@ -512,18 +566,16 @@ std::string MapWindowsPath(const std::string& prefix, std::string_view windowsPa
 
   // The drive's folder, written the way its link says where that is
   // (c: -> ../drive_c gives <prefix>/drive_c) when that is where it leads.
-  std::error_code ec;
   const std::string link = platform::FindFile(prefix + "/dosdevices/", std::string{letter, ':'});
   if (!IsFolder(link)) return "";
   std::string folder = link;
+  std::error_code ec;
   const fs::path target = fs::read_symlink(link, ec);
   if (!ec) {
-    fs::path lexical = target.is_absolute()
-                           ? target.lexically_normal()
-                           : (fs::path(link).parent_path() / target).lexically_normal();
-    std::error_code same;
-    folder = fs::equivalent(lexical, link, same) ? lexical.string()
-                                                 : fs::canonical(link, same).string();
+    const fs::path lexical =
+        (target.is_absolute() ? target : fs::path(link).parent_path() / target).lexically_normal();
+    folder = fs::equivalent(lexical, link, ec) ? lexical.string() : fs::canonical(link, ec).string();
+    if (ec) return "";
     folder = WithoutTrailingSlashes(folder);
   }
 

@@ -254,6 +254,10 @@ TEST(WinePrefixes, ReadsWineRegistryText) {
        head + "[software\\\\microsoft\\\\windows\\\\currentversion\\\\app paths\\\\EVERQUEST.EXE] 1\r\n"
               "\"PATH\"=\"C:\\\\EQ\"\r\n",
        R"(C:\EQ)"},
+      {"a key name with escapes Wine would not write",
+       head + R"([Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\\x45verquest\056exe] 1)" "\n"
+              R"("Path"="C:\\EQ")" "\n",
+       R"(C:\EQ)"},
       {"an expandable string, read unexpanded",
        head + keyLine + R"("Path"=str(2):"%ProgramFiles%\\EQ")" "\n", R"(%ProgramFiles%\EQ)"},
       {"letters above 127 as UTF-16 units",
@@ -268,6 +272,9 @@ TEST(WinePrefixes, ReadsWineRegistryText) {
        head + "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\App Paths\\\\Everquest.exe2] 1\n"
               "\"Path\"=\"C:\\\\EQ\"\n",
        std::nullopt},
+      {"a key of the same name elsewhere",
+       head + "[Software\\\\Microsoft\\\\Windows\\\\App Paths\\\\Everquest.exe] 1\n\"Path\"=\"C:\\\\EQ\"\n",
+       std::nullopt},
       {"the value of another type", head + keyLine + "\"Path\"=dword:00000001\n", std::nullopt},
       {"a list of strings", head + keyLine + "\"Path\"=str(7):\"C:\\\\EQ\"\n", std::nullopt},
       {"a value in the key after it",
@@ -278,6 +285,19 @@ TEST(WinePrefixes, ReadsWineRegistryText) {
        head + "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\App Pa", std::nullopt},
       {"a key line without its end opens no key",
        head + keyLine + "[Software\\\\Broken\n\"Path\"=\"C:\\\\EQ\"\n", std::nullopt},
+      {"a '[' within a line opens no key",
+       head + "\"Other\"=\"x\" " + keyLine + "\"Path\"=\"C:\\\\EQ\"\n", std::nullopt},
+      {"blanks before the key line", head + "  \t" + keyLine + "\"Path\"=\"C:\\\\EQ\"\n", R"(C:\EQ)"},
+      // Quadratic work would not end in any reasonable time on these.
+      {"long lines full of '['", head + std::string(1 << 20, '[') + "\n" + std::string(1 << 20, ' ') +
+                                     "x" + std::string(1 << 20, '[') + "\n",
+       std::nullopt},
+      {"many cut-off key lines", head + [] {
+         std::string lines;
+         for (int i = 0; i < 200000; ++i) lines += "[Software\\\\Microsoft\\\\Windows\\\\\n";
+         return lines;
+       }(),
+       std::nullopt},
       {"no header", keyLine + R"("Path"="C:\\EQ")" "\n", std::nullopt},
       {"empty", "", std::nullopt},
   };
