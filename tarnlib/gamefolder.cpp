@@ -4,6 +4,9 @@
 #include "platform/registry.h"
 #include "tarnlib/cmdline.h"
 #include "tarnlib/settings.h"
+#ifndef _WIN32
+#include "tarnlib/wineprefixes.h"
+#endif
 
 namespace tarn {
 
@@ -58,6 +61,14 @@ GameFolderSearch LocateGameFolder(const std::function<std::string()>& pickFolder
     if (auto installer = OpenRegistryKey(RegRoot::LocalMachine, kGameAppPathKey, false))
       candidate = installer->ReadString("Path");
   }
+#ifndef _WIN32
+  // Off Windows the installer wrote its entry into a Wine prefix's registry,
+  // not ours. What is found there is not stored: it is found again next time.
+  if (!Accepted(candidate)) {
+    std::string underWine = wine::FindGameFolder();
+    if (!underWine.empty()) candidate = underWine;
+  }
+#endif
 
   if (!Accepted(candidate) && pickFolder) {
     std::string picked = pickFolder();

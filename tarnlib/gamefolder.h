@@ -1,6 +1,7 @@
 #pragma once
 // Finding the game folder: the command line, the product family's registry
-// key, the game installer's entry, then the user's pick.
+// key, the game installer's entry (off Windows also the game under Wine and
+// Steam, wineprefixes.h), then the user's pick.
 #include <functional>
 #include <string>
 

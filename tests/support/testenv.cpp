@@ -113,6 +113,12 @@ class IsolatedEnvironment : public ::testing::Environment {
 #else
     setenv("PALVANE_REGISTRY_DIR", reg.c_str(), 1);
     setenv("PALVANE_LOCK_DIR", lock.c_str(), 1);
+    // The game search looks for Wine prefixes and Steam libraries in the
+    // home folder: an empty one of the test program's own.
+    std::string home = root_->path() + "home";
+    fs::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("WINEPREFIX");
 #endif
   }
   // Runs once after all tests, in the test program's own process only.

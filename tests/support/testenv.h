@@ -1,6 +1,7 @@
 #pragma once
-// Every test program runs with its own registry and lock folders, so no test
-// touches the user's real settings; TempDir gives a test a folder of its own.
+// Every test program runs with its own registry and lock folders (and, off
+// Windows, an empty home folder), so no test touches the user's real
+// settings or games; TempDir gives a test a folder of its own.
 #include <string>
 
 namespace testenv {

@@ -4,6 +4,8 @@
 #include <QRadioButton>
 #include <QStatusBar>
 
+#include <filesystem>
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -191,3 +193,46 @@ TEST_F(WindowTest, RegistryValueOfAnotherTypeEndsTheStartUpWithTheStandardErrorB
   EXPECT_TRUE(fMain->isVisible());
   EXPECT_EQ(fMain->cChar->count(), 0);
 }
+
+#ifndef _WIN32
+// A first start on Linux with the game installed under Wine in ~/.wine: no
+// folder to choose, and nothing said in the status line unless the given
+// folder was missing.
+TEST_F(WindowTest, FindsTheGameUnderWineWithoutAsking) {
+  namespace fs = std::filesystem;
+  testenv::TempDir home;
+  testenv::ScopedEnv homeEnv("HOME", home.path().c_str());
+  const std::string prefix = home.file(".wine");
+  fs::create_directories(prefix + "/dosdevices");
+  fs::create_directory_symlink("../drive_c", prefix + "/dosdevices/c:");
+  testenv::WriteFile(prefix + "/system.reg",
+                     "WINE REGISTRY Version 2\n#arch=win64\n\n"
+                     "[Software\\\\Wow6432Node\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\App Paths\\\\"
+                     "Everquest.exe] 1700000000\n\"Path\"=\"C:\\\\Program Files (x86)\\\\EverQuest\"\n");
+  const std::string folder = prefix + "/drive_c/Program Files (x86)/EverQuest";
+  fs::create_directories(folder);
+  for (const char* file : {"EverQuest.exe", "eqclient.ini", "UI_Soandso_zeta.ini"})
+    testenv::WriteFile(folder + "/" + file, "[Main]\r\n");
+  testenv::WriteFile(folder + "/Soandso_zeta.ini", "[Friends]\r\nFriend0=Arn\r\n");
+
+  tarn::StartMode = 0;
+  tarn::CommandArgs.clear();
+  Start();
+  EXPECT_EQ(fMain->GameDir, folder + "/");
+  EXPECT_TRUE(ShownTexts().isEmpty());
+  EXPECT_EQ(fMain->StatusText(), " Palvane 1.3 - Friends and Ignored lists for EverQuest");
+  EXPECT_EQ(Entries(), (QStringList{"zeta: All Characters", "zeta_Soandso"}));
+  EXPECT_EQ(Names(fMain->cFriends), std::vector<std::string>{"Arn"});
+  // Found again at each start, never stored.
+  EXPECT_EQ(ReadValue(RegRoot::LocalMachine, tarn::kFamilyKey, "EverQuestPath"), "");
+
+  DestroyForms();
+  tarn::StartMode = 3;
+  tarn::CommandArgs = home.file("missing");
+  Start();
+  EXPECT_EQ(fMain->GameDir, folder + "/");
+  EXPECT_TRUE(ShownTexts().isEmpty());
+  EXPECT_EQ(fMain->StatusText(),
+            QString::fromStdString(" WARNING: Specified directory (" + tarn::CommandArgs + ") not found!"));
+}
+#endif
