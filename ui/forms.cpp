@@ -1,5 +1,6 @@
 #include "ui/forms.h"
 
+#include "ui/buttonkeys.h"
 #include "ui/pvbuild.h"
 #include "ui/pvedit.h"
 #include "ui/pvinfo.h"
@@ -18,6 +19,7 @@ QFont DialogFont() {
 }
 
 void CreateForms() {
+  InstallButtonKeys();
   fMain = new TfMain;
   fEdit = new TfEdit(fMain);
   fBuild = new TfBuild(fMain);

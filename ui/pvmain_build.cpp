@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -21,6 +20,7 @@
 #include "platform/files.h"
 #include "tarnlib/entries.h"
 #include "tarnlib/settings.h"
+#include "ui/apptitle.h"
 #include "ui/cursor.h"
 #include "ui/namelistbox.h"
 #include "ui/pvbuild.h"
@@ -46,8 +46,12 @@ void TfMain::bBuildClick() {
   if (fBuild->exec() != QDialog::Accepted) return;
   SetScreenCursor(ScreenCursor::AppStart);
   building_ = true;
+  const QString caption = windowTitle();
+  // Build List pressed by keyboard hands the keyboard to Stop, and back.
+  const bool buildHadFocus = bBuild->hasFocus();
   bBuild->setEnabled(false);
   bStop->setEnabled(true);
+  if (buildHadFocus) bStop->setFocus(Qt::OtherFocusReason);
   cChar->setEnabled(false);
   for (QWidget* w : {static_cast<QWidget*>(cFriends), static_cast<QWidget*>(cImport),
                      static_cast<QWidget*>(cIgnored)})
@@ -79,7 +83,8 @@ void TfMain::bBuildClick() {
   }
   pendingImports_.clear();
 
-  QGuiApplication::setApplicationDisplayName(tarn::kProductName);
+  SetApplicationTitle(tarn::kProductName);
+  setWindowTitle(caption);
   try {
     tarn::WriteBuildOptions(fBuild->ChosenOption(), fBuild->xIncludeLog->isChecked());
   } catch (...) {
@@ -96,8 +101,10 @@ void TfMain::bBuildClick() {
   cImport->setEnabled(true);
   UpdateControls();
   bExit->setEnabled(true);
+  const bool stopHadFocus = bStop->hasFocus();
   bStop->setEnabled(false);
   bBuild->setEnabled(true);
+  if (stopHadFocus) bBuild->setFocus(Qt::OtherFocusReason);
   SetScreenCursor(ScreenCursor::Default);
   building_ = false;
   if (closeAfterBuild_) {

@@ -76,7 +76,7 @@ TEST_F(BuildTest, EachOptionReadsItsSources) {
   EXPECT_EQ(Setting("BuildOptions"), "2");
   EXPECT_EQ(Setting("IncludeLogFile"), "0");
 
-  EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Palvane");
+  EXPECT_EQ(ApplicationTitle(), "Palvane");
   EXPECT_EQ(fMain->Label7->text(), QString("%1 listed").arg(fMain->cImport->Count()));
   EXPECT_FALSE(fMain->Label9->isVisible());
   EXPECT_FALSE(fMain->pGraph->isVisible());
@@ -125,7 +125,7 @@ TEST_F(BuildTest, StopEndsTheScanOfALargeLogAndKeepsWhatWasFound) {
   stopper->setInterval(5);
   QObject::connect(stopper, &QTimer::timeout, [&] {
     if (fMain->cImport->Count() > 1000 && fMain->bStop->isEnabled()) {
-      titleDuringBuild = QGuiApplication::applicationDisplayName();
+      titleDuringBuild = ApplicationTitle();
       stopper->stop();
       QTest::mouseClick(fMain->bStop, Qt::LeftButton);
     }
@@ -137,7 +137,7 @@ TEST_F(BuildTest, StopEndsTheScanOfALargeLogAndKeepsWhatWasFound) {
   EXPECT_LT(fMain->cImport->Count(), 400000);
   EXPECT_FALSE(fMain->StopRequested);
   EXPECT_EQ(Setting("BuildOptions"), "1");
-  EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Palvane");
+  EXPECT_EQ(ApplicationTitle(), "Palvane");
 
   // The next build starts afresh and runs to the end.
   Build(fBuild->xPlayers, true);

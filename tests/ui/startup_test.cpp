@@ -39,7 +39,7 @@ TEST_F(WindowTest, StartsOnTheGivenFolderWithServersFirstAndWritesItsSettings) {
   Start();
 
   EXPECT_EQ(fMain->windowTitle(), "Palvane 1.3");
-  EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Palvane");
+  EXPECT_EQ(ApplicationTitle(), "Palvane");
   EXPECT_EQ(fMain->GameDir, game.path());
   EXPECT_EQ(Entries(), (QStringList{"kael: All Characters", "kael_Arn", "zeta: All Characters",
                                     "zeta_Miri", "zeta_Soandso"}));

@@ -22,6 +22,7 @@
 #include "support/testenv.h"
 #include "tarnlib/settings.h"
 #include "tarnlib/cmdline.h"
+#include "ui/apptitle.h"
 #include "ui/forms.h"
 #include "ui/modal.h"
 #include "ui/namelistbox.h"
@@ -48,7 +49,7 @@ class WindowTest : public ::testing::Test {
   void SetUp() override {
     testenv::ResetRegistry();
     modal::SetScripted(true);
-    QGuiApplication::setApplicationDisplayName("Palvane");
+    SetApplicationTitle("Palvane");
     tarn::StartMode = 3;
     tarn::CommandArgs = game.path();
     TfMain::ProgramDirOverride = program.path();
