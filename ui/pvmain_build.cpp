@@ -47,8 +47,9 @@ void TfMain::bBuildClick() {
   SetScreenCursor(ScreenCursor::AppStart);
   building_ = true;
   const QString caption = windowTitle();
-  // Build List pressed by keyboard hands the keyboard to Stop, and back.
-  const bool buildHadFocus = bBuild->hasFocus();
+  // The focus on Build List moves to Stop for the build and back at its
+  // end, so Space or Enter stops it and the focus never lands on the selector.
+  const bool buildHadFocus = focusWidget() == bBuild;
   bBuild->setEnabled(false);
   bStop->setEnabled(true);
   if (buildHadFocus) bStop->setFocus(Qt::OtherFocusReason);
@@ -101,7 +102,7 @@ void TfMain::bBuildClick() {
   cImport->setEnabled(true);
   UpdateControls();
   bExit->setEnabled(true);
-  const bool stopHadFocus = bStop->hasFocus();
+  const bool stopHadFocus = focusWidget() == bStop;
   bStop->setEnabled(false);
   bBuild->setEnabled(true);
   if (stopHadFocus) bBuild->setFocus(Qt::OtherFocusReason);

@@ -99,11 +99,16 @@ TEST(NameList, AddManySkipsHeldAndRepeatedNamesFirstFormWins) {
   EXPECT_EQ(list.AddMany({}), 0u);
 }
 
-TEST(NameList, InsertionPointIsWhereAddPutsTheName) {
+TEST(NameList, PlaceOfIsWhatAddDoes) {
   NameList list = ListOf({"Arn", "Miri", "Soandso"});
-  const int expected = list.InsertionPoint(platform::CollationKey("ned"));
-  EXPECT_EQ(expected, 2);
-  EXPECT_EQ(list.Add("ned"), expected);
+  EXPECT_EQ(list.PlaceOf("ned").index, 2);
+  EXPECT_EQ(list.InsertionPoint(platform::CollationKey("ned")), 2);
+  // Empty, held in another case, or holding a line break or NUL: no place.
+  for (const std::string& refused : {std::string(), std::string("MIRI"),
+                                     std::string("bad\nname"), std::string("nul\0x", 5)})
+    EXPECT_EQ(list.PlaceOf(refused).index, -1) << refused;
+  EXPECT_EQ(list.Add("ned"), 2);
+  EXPECT_EQ(list.Names(), (Names{"Arn", "Miri", "ned", "Soandso"}));
 }
 
 // Many names of mixed case, added one by one and in batches, give one sorted
