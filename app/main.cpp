@@ -7,6 +7,7 @@
 #include "app/just1fix.h"
 #include "tarnlib/cmdline.h"
 #include "tarnlib/settings.h"
+#include "ui/apptitle.h"
 #include "ui/forms.h"
 #include "ui/modal.h"
 #include "ui/pvmain.h"
@@ -18,8 +19,10 @@ int main(int argc, char* argv[]) {
   if (AlreadyRunning("KS_PLVN")) return 0;
 
   QApplication app(argc, argv);
-  QApplication::setApplicationName("Palvane");
-  QGuiApplication::setApplicationDisplayName(tarn::kProductName);
+  QApplication::setApplicationName(tarn::kProductName);
+  // The application title is the program's own value, not Qt's display
+  // name, which Qt would append to every title bar.
+  SetApplicationTitle(tarn::kProductName);
   // The installed desktop entry's name: desktops match the windows to it.
   QGuiApplication::setDesktopFileName("net.kessadyne.Palvane");
   modal::Install();

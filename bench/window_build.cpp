@@ -58,7 +58,7 @@ int main(int argc, char* argv[]) {
 
   tarn::ParseCommandLine({"-p", game});
   QApplication app(argc, argv);
-  QGuiApplication::setApplicationDisplayName("Palvane");
+  QApplication::setApplicationName("Palvane");
   modal::Install();
   modal::SetScripted(true);
   platform::OpenRegistryKey(platform::RegRoot::CurrentUser, tarn::kSettingsKey, true)

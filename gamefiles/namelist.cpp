@@ -88,18 +88,17 @@ NameList::Placement NameList::PlaceOf(std::string_view name) const {
 
 int NameList::Add(std::string name) {
   Placement place = PlaceOf(name);
-  return Add(std::move(name), std::move(place));
+  return Insert(std::move(place), std::move(name));
 }
 
-int NameList::Add(std::string name, Placement placement) {
-  const int index = placement.index;
-  if (index < 0 || index > Count()) return -1;
+int NameList::Insert(Placement place, std::string name) {
+  if (place.index < 0 || place.index > Count()) return -1;
   const uint32_t at = static_cast<uint32_t>(store_.size());
-  order_.insert(order_.begin() + index, at);
-  prefix_.insert(prefix_.begin() + index, KeyPrefix(placement.key));
-  store_.push_back(Item{std::move(name), std::move(placement.key)});
+  order_.insert(order_.begin() + place.index, at);
+  prefix_.insert(prefix_.begin() + place.index, KeyPrefix(place.key));
+  store_.push_back(Item{std::move(name), std::move(place.key)});
   keys_.Insert(at, KeyOf());
-  return index;
+  return place.index;
 }
 
 size_t NameList::AddMany(std::vector<std::string> names) {
@@ -162,18 +161,19 @@ size_t NameList::AddMany(std::vector<std::string> names) {
   return batch.size();
 }
 
-void NameList::Replace(int index, std::string name) {
-  if (index < 0 || index >= Count() || !Admissible(name)) return;
+bool NameList::Replace(int index, std::string name) {
+  if (index < 0 || index >= Count() || !Admissible(name)) return false;
   std::string key = platform::CollationKey(name);
   Item& item = store_[order_[index]];
   // The edit dialog refuses a name held elsewhere; were one to arrive, two
   // items would share a key and removing one would lose the other's.
-  if (key != item.key && keys_.Contains(key, KeyOf())) return;
+  if (key != item.key && keys_.Contains(key, KeyOf())) return false;
   keys_.Erase(item.key, KeyOf());
   prefix_[index] = KeyPrefix(key);
   item.name = std::move(name);
   item.key = std::move(key);
   keys_.Insert(order_[index], KeyOf());
+  return true;
 }
 
 void NameList::Remove(int index) {

@@ -30,32 +30,36 @@ class NameList {
   int IndexOf(std::string_view name) const;
   bool Contains(std::string_view name) const;
 
-  // Where Add would insert the name (a binary search over the shown order).
+  // Where Add would insert a name of this collation key (a binary search
+  // over the shown order).
   int InsertionPoint(std::string_view key) const;
 
-  // Adds the name at its sorted place unless the list holds it (or it is not
-  // acceptable). Gives the new index, or -1 when nothing was added.
-  int Add(std::string name);
-
-  // Where Add would put the name, with the key it would store: a caller that
-  // must announce the place before the list changes (a list model) asks
-  // once, then adds with the same key. `index` is -1 when Add would refuse.
+  // What Add would do with a name: the index it would take, or -1 when the
+  // name would not be added (empty, not acceptable, or held already). The
+  // key comes along so that the add need not compute it again.
   struct Placement {
     int index = -1;
     std::string key;
   };
   Placement PlaceOf(std::string_view name) const;
-  // Add with the placement PlaceOf gave for this name, the list unchanged
-  // since. Gives placement.index, or -1 when nothing was added.
-  int Add(std::string name, Placement placement);
+
+  // Adds the name at its sorted place unless the list holds it (or it is
+  // empty or not acceptable). Gives the new index, or -1 when nothing was
+  // added.
+  int Add(std::string name);
+
+  // Adds the name where PlaceOf placed it; the list must not have changed in
+  // between. Gives the placement's index.
+  int Insert(Placement place, std::string name);
 
   // Adds many names in one merge; names already held, repeated or not
   // acceptable are skipped. Gives how many were added. The list must be in
   // order for the merge to keep it so (it is after every load).
   size_t AddMany(std::vector<std::string> names);
 
-  // Puts the name at the index without re-sorting.
-  void Replace(int index, std::string name);
+  // Puts the name at the index without re-sorting. False, and nothing
+  // changed, when the name is empty, not acceptable or held at another index.
+  bool Replace(int index, std::string name);
   void Remove(int index);
   void Clear();
 

@@ -21,7 +21,7 @@ int main(int argc, char* argv[]) {
   }
   tarn::ParseCommandLine({"-p", argv[2]});
   QApplication app(argc, argv);
-  QGuiApplication::setApplicationDisplayName("Palvane");
+  QApplication::setApplicationName("Palvane");
   modal::Install();
   modal::SetScripted(true);
   CreateForms();

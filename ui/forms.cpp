@@ -5,6 +5,7 @@
 #include <QSettings>
 #endif
 
+#include "ui/buttonkeys.h"
 #include "ui/pvbuild.h"
 #include "ui/pvedit.h"
 #include "ui/pvinfo.h"
@@ -55,6 +56,7 @@ QIcon ProgramIcon() {
 
 void CreateForms() {
   QApplication::setWindowIcon(ProgramIcon());
+  InstallButtonKeys();
   fMain = new TfMain;
   fEdit = new TfEdit(fMain);
   fBuild = new TfBuild(fMain);

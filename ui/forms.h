@@ -9,8 +9,9 @@ QFont DialogFont();
 // The program's icon in every size it is drawn in.
 QIcon ProgramIcon();
 
-// Creates fMain, fEdit, fBuild and fInfo in this order; every window of the
-// program, message boxes included, shows the program's icon.
+// Creates fMain, fEdit, fBuild and fInfo in this order, with the keys of
+// their buttons as on Windows; every window of the program, message boxes
+// included, shows the program's icon.
 void CreateForms();
 // Deletes them (tests create fresh ones for each case).
 void DestroyForms();

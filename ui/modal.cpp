@@ -2,13 +2,13 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QQueue>
 
 #include "folderdialog/folderdialog.h"
 #include "tarnlib/messages.h"
+#include "ui/apptitle.h"
 #include "ui/text.h"
 
 namespace modal {
@@ -60,6 +60,9 @@ int Show(QWidget* parent, const QString& caption, const QString& text,
                         {Ok, QMessageBox::Ok}, {Cancel, QMessageBox::Cancel}};
   for (const Pair& p : pairs)
     if (buttons & p.ours) box.addButton(p.qt);
+  // As on Windows, the first button (Yes, or else OK) is the default one
+  // and has the focus; closing gives the close answer.
+  box.setDefaultButton((buttons & Yes) ? QMessageBox::Yes : QMessageBox::Ok);
   int close = CloseAnswer(buttons);
   for (const Pair& p : pairs)
     if (p.ours == close) box.setEscapeButton(box.button(p.qt));
@@ -73,8 +76,7 @@ int Show(QWidget* parent, const QString& caption, const QString& text,
 void ShowStandardError(const QString& message) {
   QString text = message;
   if (!text.isEmpty() && text.back().unicode() > u'.') text += u'.';
-  Show(QApplication::activeWindow(), QGuiApplication::applicationDisplayName(),
-       text, Icon::Error, Ok);
+  Show(QApplication::activeWindow(), ApplicationTitle(), text, Icon::Error, Ok);
 }
 
 QString ChooseFolder(QWidget* parent, const QString& title) {

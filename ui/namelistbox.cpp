@@ -1,6 +1,7 @@
 #include "ui/namelistbox.h"
 
 #include <QItemSelectionModel>
+#include <QMouseEvent>
 
 #include <algorithm>
 
@@ -19,10 +20,11 @@ QVariant NameListModel::data(const QModelIndex& index, int role) const {
 }
 
 int NameListModel::Add(std::string name) {
-  if (names_.Contains(name) || !gamefiles::IsAcceptableName(name)) return -1;
-  int at = names_.InsertionPoint(platform::CollationKey(name));
-  beginInsertRows(QModelIndex(), at, at);
-  int index = names_.Add(std::move(name));
+  // The list decides; the model announces just the row it will insert.
+  gamefiles::NameList::Placement place = names_.PlaceOf(name);
+  if (place.index < 0) return -1;
+  beginInsertRows(QModelIndex(), place.index, place.index);
+  const int index = names_.Insert(std::move(place), std::move(name));
   endInsertRows();
   return index;
 }
@@ -37,12 +39,13 @@ size_t NameListModel::AddMany(std::vector<std::string> names) {
 }
 
 void NameListModel::Replace(int index, std::string name) {
-  names_.Replace(index, std::move(name));
+  if (!names_.Replace(index, std::move(name))) return;
   QModelIndex i = this->index(index);
   emit dataChanged(i, i);
 }
 
 void NameListModel::Remove(int index) {
+  if (index < 0 || index >= names_.Count()) return;
   beginRemoveRows(QModelIndex(), index, index);
   names_.Remove(index);
   endRemoveRows();
@@ -70,6 +73,26 @@ NameListBox::NameListBox(QWidget* parent, bool multiSelect)
           });
 }
 
+// The secondary button only opens the popup menu: in a list of several
+// selected names it must not narrow the selection that the menu acts on.
+void NameListBox::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton &&
+      selectionMode() == QAbstractItemView::ExtendedSelection) {
+    event->accept();
+    return;
+  }
+  QListView::mousePressEvent(event);
+}
+
+void NameListBox::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton &&
+      selectionMode() == QAbstractItemView::ExtendedSelection) {
+    event->accept();
+    return;
+  }
+  QListView::mouseReleaseEvent(event);
+}
+
 int NameListBox::Add(std::string name) {
   ++programmatic_;
   int index = model_->Add(std::move(name));
@@ -86,7 +109,7 @@ size_t NameListBox::AddMany(std::vector<std::string> names) {
   std::string current =
       currentIndex().isValid() ? Item(currentIndex().row()) : std::string();
   size_t added = model_->AddMany(std::move(names));
-  if (added > 0 && (!selected.empty() || !current.empty())) {
+  if (!selected.empty() || !current.empty()) {
     QItemSelection selection;
     for (const std::string& name : selected) {
       int row = IndexOf(name);

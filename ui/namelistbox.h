@@ -59,6 +59,10 @@ class NameListBox : public QListView {
   // The selection changed by mouse or keyboard.
   void userSelectionChanged();
 
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
  private:
   NameListModel* model_;
   int programmatic_ = 0;

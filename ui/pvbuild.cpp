@@ -12,7 +12,7 @@
 
 TfBuild* fBuild = nullptr;
 
-TfBuild::TfBuild(QWidget* parent) : QDialog(parent) {
+TfBuild::TfBuild(QWidget* parent) : PlacedDialog(parent) {
   setObjectName("fBuild");
   setWindowTitle("Build Import List");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
@@ -81,6 +81,6 @@ void TfBuild::FormActivate() {
 }
 
 void TfBuild::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
+  PlacedDialog::showEvent(event);
   Guarded([this] { FormActivate(); });
 }

@@ -1,14 +1,14 @@
 #pragma once
 // TfBuild: the build options dialog. It keeps its choices between openings;
 // the builder reads them from its controls.
-#include <QDialog>
+#include "ui/placeddialog.h"
 
 class QCheckBox;
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
 
-class TfBuild : public QDialog {
+class TfBuild : public PlacedDialog {
   Q_OBJECT
  public:
   explicit TfBuild(QWidget* parent = nullptr);

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include <limits>
+
 #include "gamefiles/namelist.h"
 #include "ui/forms.h"
 #include "ui/guard.h"
@@ -14,7 +16,7 @@
 
 TfEdit* fEdit = nullptr;
 
-TfEdit::TfEdit(QWidget* parent) : QDialog(parent) {
+TfEdit::TfEdit(QWidget* parent) : PlacedDialog(parent) {
   setObjectName("fEdit");
   setWindowTitle("Add/Edit");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
@@ -28,6 +30,8 @@ TfEdit::TfEdit(QWidget* parent) : QDialog(parent) {
   eName = new QLineEdit(this);
   eName->setObjectName("eName");
   eName->setGeometry(72, 20, 161, 21);
+  // No limit of its own: a long name read from a file comes back whole.
+  eName->setMaxLength(std::numeric_limits<int>::max());
   Label2->setBuddy(eName);
   bOK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this);
   bOK->setObjectName("bOK");
@@ -66,7 +70,7 @@ void TfEdit::bOKClick() {
 }
 
 void TfEdit::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
+  PlacedDialog::showEvent(event);
   eName->setFocus(Qt::ActiveWindowFocusReason);
   eName->selectAll();
 }

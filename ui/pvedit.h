@@ -1,15 +1,15 @@
 #pragma once
 // TfEdit: the name entry dialog of Add and Edit.
-#include <QDialog>
-
 #include <string>
+
+#include "ui/placeddialog.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class NameListBox;
 
-class TfEdit : public QDialog {
+class TfEdit : public PlacedDialog {
   Q_OBJECT
  public:
   explicit TfEdit(QWidget* parent = nullptr);

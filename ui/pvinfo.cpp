@@ -29,7 +29,7 @@ QLineEdit* Row(QWidget* parent, const char* label, int labelLeft, int top,
 
 }  // namespace
 
-TfInfo::TfInfo(QWidget* parent) : QDialog(parent) {
+TfInfo::TfInfo(QWidget* parent) : PlacedDialog(parent) {
   setObjectName("fInfo");
   setWindowTitle("Player Info");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
@@ -70,6 +70,6 @@ void TfInfo::FormActivate() {
 }
 
 void TfInfo::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
+  PlacedDialog::showEvent(event);
   Guarded([this] { FormActivate(); });
 }

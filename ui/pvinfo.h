@@ -1,13 +1,13 @@
 #pragma once
 // TfInfo: what the known-players file records about one player.
-#include <QDialog>
-
 #include <string>
+
+#include "ui/placeddialog.h"
 
 class QLineEdit;
 class QPushButton;
 
-class TfInfo : public QDialog {
+class TfInfo : public PlacedDialog {
   Q_OBJECT
  public:
   explicit TfInfo(QWidget* parent = nullptr);

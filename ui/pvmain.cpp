@@ -25,6 +25,7 @@
 #include "tarnlib/messages.h"
 #include "tarnlib/servernames.h"
 #include "tarnlib/settings.h"
+#include "ui/apptitle.h"
 #include "ui/cursor.h"
 #include "ui/forms.h"
 #include "ui/guard.h"
@@ -249,15 +250,6 @@ void TfMain::showEvent(QShowEvent* event) {
   }
 }
 
-void TfMain::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
-      !FirstActivation && cChar->isEnabled()) {
-    cChar->update();
-    cChar->setFocus(Qt::ActiveWindowFocusReason);
-  }
-}
-
 void TfMain::FormActivate() {
   if (FirstActivation) {
     setWindowTitle(windowTitle() + " " + tarn::kProductVersion);
@@ -279,9 +271,12 @@ void TfMain::FormActivate() {
     tarn::SyncServerNames(ProgramDir);
     FillCharacterList();
     FirstActivation = false;
+    // The selector takes the focus this once; afterwards the control that
+    // had it keeps it when a dialog closes or the user comes back from
+    // another program, so an arrow key never switches characters unasked.
+    cChar->update();
+    if (cChar->isEnabled()) cChar->setFocus(Qt::ActiveWindowFocusReason);
   }
-  cChar->update();
-  if (cChar->isEnabled()) cChar->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 std::string TfMain::FindGameFolder() {
@@ -366,8 +361,12 @@ void TfMain::DisableListControls() {
 
 void TfMain::ShowBuildTitle() {
   QString title = QString("PLVN (Building %1)").arg(cImport->Count());
-  if (QGuiApplication::applicationDisplayName() != title)
-    QGuiApplication::setApplicationDisplayName(title);
+  if (ApplicationTitle() != title) {
+    SetApplicationTitle(title);
+    // The title bar is where a user sees a program's progress (and what a
+    // Windows task bar shows); the build gives it back at its end.
+    setWindowTitle(title);
+  }
 }
 
 void TfMain::RebuildHints() {

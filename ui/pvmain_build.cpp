@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -21,6 +20,7 @@
 #include "platform/files.h"
 #include "tarnlib/entries.h"
 #include "tarnlib/settings.h"
+#include "ui/apptitle.h"
 #include "ui/cursor.h"
 #include "ui/namelistbox.h"
 #include "ui/pvbuild.h"
@@ -46,8 +46,13 @@ void TfMain::bBuildClick() {
   if (fBuild->exec() != QDialog::Accepted) return;
   SetScreenCursor(ScreenCursor::AppStart);
   building_ = true;
+  const QString caption = windowTitle();
+  // The focus on Build List moves to Stop for the build and back at its
+  // end, so Space or Enter stops it and the focus never lands on the selector.
+  const bool buildHadFocus = focusWidget() == bBuild;
   bBuild->setEnabled(false);
   bStop->setEnabled(true);
+  if (buildHadFocus) bStop->setFocus(Qt::OtherFocusReason);
   cChar->setEnabled(false);
   for (QWidget* w : {static_cast<QWidget*>(cFriends), static_cast<QWidget*>(cImport),
                      static_cast<QWidget*>(cIgnored)})
@@ -79,7 +84,8 @@ void TfMain::bBuildClick() {
   }
   pendingImports_.clear();
 
-  QGuiApplication::setApplicationDisplayName(tarn::kProductName);
+  SetApplicationTitle(tarn::kProductName);
+  setWindowTitle(caption);
   try {
     tarn::WriteBuildOptions(fBuild->ChosenOption(), fBuild->xIncludeLog->isChecked());
   } catch (...) {
@@ -96,8 +102,10 @@ void TfMain::bBuildClick() {
   cImport->setEnabled(true);
   UpdateControls();
   bExit->setEnabled(true);
+  const bool stopHadFocus = focusWidget() == bStop;
   bStop->setEnabled(false);
   bBuild->setEnabled(true);
+  if (stopHadFocus) bBuild->setFocus(Qt::OtherFocusReason);
   SetScreenCursor(ScreenCursor::Default);
   building_ = false;
   if (closeAfterBuild_) {

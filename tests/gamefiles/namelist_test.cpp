@@ -99,11 +99,16 @@ TEST(NameList, AddManySkipsHeldAndRepeatedNamesFirstFormWins) {
   EXPECT_EQ(list.AddMany({}), 0u);
 }
 
-TEST(NameList, InsertionPointIsWhereAddPutsTheName) {
+TEST(NameList, PlaceOfIsWhatAddDoes) {
   NameList list = ListOf({"Arn", "Miri", "Soandso"});
-  const int expected = list.InsertionPoint(platform::CollationKey("ned"));
-  EXPECT_EQ(expected, 2);
-  EXPECT_EQ(list.Add("ned"), expected);
+  EXPECT_EQ(list.PlaceOf("ned").index, 2);
+  EXPECT_EQ(list.InsertionPoint(platform::CollationKey("ned")), 2);
+  // Empty, held in another case, or holding a line break or NUL: no place.
+  for (const std::string& refused : {std::string(), std::string("MIRI"),
+                                     std::string("bad\nname"), std::string("nul\0x", 5)})
+    EXPECT_EQ(list.PlaceOf(refused).index, -1) << refused;
+  EXPECT_EQ(list.Add("ned"), 2);
+  EXPECT_EQ(list.Names(), (Names{"Arn", "Miri", "ned", "Soandso"}));
 }
 
 // A list model announces the new row before the list changes: PlaceOf gives
@@ -115,7 +120,7 @@ TEST(NameList, PlaceOfAgreesWithAdd) {
     const int added = oneStep.Add(name);
     NameList::Placement place = list.PlaceOf(name);
     EXPECT_EQ(place.index, added) << name;
-    EXPECT_EQ(list.Add(name, std::move(place)), added) << name;
+    EXPECT_EQ(list.Insert(std::move(place), name), added) << name;
     EXPECT_EQ(list.Names(), oneStep.Names()) << name;
   }
   EXPECT_EQ(list.Names(), (Names{"Aaron", "Arn", "Miri", "ned", "Soandso", "zed"}));

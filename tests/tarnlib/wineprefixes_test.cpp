@@ -347,7 +347,7 @@ class LocateUnderWine : public ::testing::Test {
  protected:
   void SetUp() override {
     testenv::ResetRegistry();
-    tarn::StartMode = 0;
+    tarn::StartMode = tarn::Start::Plain;
     tarn::CommandArgs.clear();
     home.Prefix(".wine", SystemReg("win64", AppPaths(R"(C:\\EverQuest)", true)));
     home.Game(".wine/drive_c/EverQuest", 1);
@@ -378,7 +378,7 @@ TEST_F(LocateUnderWine, FoundWithoutThePickerAndNotStored) {
 }
 
 TEST_F(LocateUnderWine, AfterAMissingCommandLineFolderTheWarningStays) {
-  tarn::StartMode = 3;
+  tarn::StartMode = tarn::Start::GivenFolder;
   tarn::CommandArgs = home.at("nowhere");
   auto found = Locate();
   EXPECT_EQ(found.folder, home.at(".wine/drive_c/EverQuest"));

@@ -76,7 +76,7 @@ TEST_F(BuildTest, EachOptionReadsItsSources) {
   EXPECT_EQ(Setting("BuildOptions"), "2");
   EXPECT_EQ(Setting("IncludeLogFile"), "0");
 
-  EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Palvane");
+  EXPECT_EQ(ApplicationTitle(), "Palvane");
   EXPECT_EQ(fMain->Label7->text(), QString("%1 listed").arg(fMain->cImport->Count()));
   EXPECT_FALSE(fMain->Label9->isVisible());
   EXPECT_FALSE(fMain->pGraph->isVisible());
@@ -125,7 +125,7 @@ TEST_F(BuildTest, StopEndsTheScanOfALargeLogAndKeepsWhatWasFound) {
   stopper->setInterval(5);
   QObject::connect(stopper, &QTimer::timeout, [&] {
     if (fMain->cImport->Count() > 1000 && fMain->bStop->isEnabled()) {
-      titleDuringBuild = QGuiApplication::applicationDisplayName();
+      titleDuringBuild = ApplicationTitle();
       stopper->stop();
       QTest::mouseClick(fMain->bStop, Qt::LeftButton);
     }
@@ -137,7 +137,7 @@ TEST_F(BuildTest, StopEndsTheScanOfALargeLogAndKeepsWhatWasFound) {
   EXPECT_LT(fMain->cImport->Count(), 400000);
   EXPECT_FALSE(fMain->StopRequested);
   EXPECT_EQ(Setting("BuildOptions"), "1");
-  EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Palvane");
+  EXPECT_EQ(ApplicationTitle(), "Palvane");
 
   // The next build starts afresh and runs to the end.
   Build(fBuild->xPlayers, true);
@@ -149,11 +149,38 @@ TEST_F(BuildTest, EscapeStopsABuildAndClosingWaitsForIt) {
   for (int i = 0; i < 400000; ++i) log += Who("Player" + std::to_string(i));
   testenv::WriteFile(game.file("eqlog_Soandso_zeta.txt"), log);
   Start("zeta_Soandso");
+
+  // Escape during the build: nothing unsaved, so Escape is Stop.
+  auto* escaper = new QTimer(fMain);
+  escaper->setInterval(5);
+  bool stopSeen = false;
+  QObject::connect(escaper, &QTimer::timeout, [&] {
+    if (fMain->Building() && fMain->cImport->Count() > 1000) {
+      escaper->stop();
+      ASSERT_FALSE(fMain->bCancel->isEnabled());
+      // Build List had the focus; Stop has it for the build.
+      EXPECT_EQ(fMain->focusWidget(), fMain->bStop);
+      ActivateMain();  // as the window system does when the options close
+      QTest::keyClick(fMain, Qt::Key_Escape);
+      stopSeen = fMain->StopRequested;
+    }
+  });
+  escaper->start();
+  Build(fBuild->xPlayers, true);
+  EXPECT_TRUE(stopSeen);
+  EXPECT_FALSE(fMain->Building());
+  EXPECT_GT(fMain->cImport->Count(), 1000);
+  EXPECT_LT(fMain->cImport->Count(), 400000);
+  EXPECT_FALSE(fMain->StopRequested);
+  // And Build List has it back.
+  EXPECT_EQ(fMain->focusWidget(), fMain->bBuild);
+
+  // Closing during a build waits for the build to stop.
   auto* closer = new QTimer(fMain);
   closer->setInterval(5);
   bool closeRefused = false;
   QObject::connect(closer, &QTimer::timeout, [&] {
-    if (fMain->Building() && fMain->cImport->Count() > 1000) {
+    if (fMain->Building()) {
       closer->stop();
       fMain->close();
       closeRefused = fMain->isVisible();

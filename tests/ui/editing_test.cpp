@@ -1,6 +1,7 @@
-// List editing through the real window: the clean, unsaved-changes and busy
-// states, the name entry dialog, the limits, import, save, cancel and close.
-#include <QMenu>
+// List editing through the real window, beyond either list's own commands
+// (those are in lists_test.cpp): loading entries, the hints of a selection,
+// the import list across servers, server saves, cancel and close.
+#include <QRadioButton>
 
 #include "platform/registry.h"
 #include "tarnlib/settings.h"
@@ -9,16 +10,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-std::vector<std::string> Numbered(const std::string& prefix, int count) {
-  std::vector<std::string> names;
-  for (int i = 0; i < count; ++i) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%03d", i);
-    names.push_back(prefix + buffer);
-  }
-  return names;
-}
 
 bool Clean() {
   return fMain->cChar->isEnabled() && !fMain->bCancel->isEnabled();
@@ -29,160 +20,67 @@ bool Unsaved() {
 
 }  // namespace
 
-TEST_F(WindowTest, AddEditRemoveAndSaveOneCharacter) {
-  AddCharacter("Soandso", "zeta", {"Bob", "Arn"}, {"Grub"}, "[Socials]\r\nWave=/wave\r\n");
-  Start("zeta_Soandso");
-  EXPECT_EQ(Names(fMain->cFriends), (std::vector<std::string>{"Arn", "Bob"}));
-  EXPECT_EQ(fMain->Label4->text(), "2 friends");
-  EXPECT_TRUE(Clean());
-  EXPECT_FALSE(fMain->bSave->isEnabled());
-
-  // A duplicate in another case is refused inside the dialog, which stays open.
-  WhenShown(fEdit, [] {
-    EXPECT_EQ(fEdit->windowTitle(), "Add Friend");
-    EXPECT_EQ(fEdit->Label2->text(), "&Friend:");
-    EXPECT_FALSE(fEdit->bOK->isEnabled());
-    QTest::keyClicks(fEdit->eName, "bob");
-    QTest::keyClick(fEdit->eName, Qt::Key_Return);
-    EXPECT_TRUE(fEdit->isVisible());
-    EXPECT_EQ(ShownTexts(), QStringList{"bob is already your friend!"});
-    fEdit->eName->clear();
-    QTest::keyClicks(fEdit->eName, "Cedric");
-    QTest::keyClick(fEdit->eName, Qt::Key_Return);
-  });
-  Click(fMain->bAddF);
-  EXPECT_EQ(Names(fMain->cFriends), (std::vector<std::string>{"Arn", "Bob", "Cedric"}));
-  EXPECT_TRUE(Unsaved());
-  EXPECT_TRUE(fMain->bSave->isEnabled());
-
-  // Edit keeps the place: "Zed" stays where Arn was until the next load.
+TEST_F(WindowTest, ANewSelectionNamesItsCharacterAndServerInEveryHint) {
+  AddCharacter("Miri", "zeta", {"Bob"}, {"Grub"});
+  AddCharacter("Arn", "kael", {});
+  testenv::WriteFile(program.file("Tarnwell.ini"),
+                     "[ServerData]\r\nVersion=1\r\n[ServerNames]\r\nzeta=Zeta Prime\r\n");
+  Start("zeta_Miri");
+  // A per-name hint first, which the next selection replaces.
   ClickRow(fMain->cFriends, 0);
-  EXPECT_EQ(fMain->bEditF->toolTip(), "Edit friend Arn for Soandso on Server zeta");
-  WhenShown(fEdit, [] {
-    EXPECT_EQ(fEdit->eName->text(), "Arn");
-    EXPECT_EQ(fEdit->eName->selectedText(), "Arn");
-    QTest::keyClicks(fEdit->eName, "Zed");
-    QTest::keyClick(fEdit->eName, Qt::Key_Return);
-  });
-  Click(fMain->bEditF);
-  EXPECT_EQ(Names(fMain->cFriends), (std::vector<std::string>{"Zed", "Bob", "Cedric"}));
-  EXPECT_EQ(fMain->cFriends->ItemIndex(), 0);
-
-  // Remove offers the name in the import list and selects the next one.
-  ClickRow(fMain->cFriends, 1);
-  Click(fMain->bDelF);
-  EXPECT_EQ(Names(fMain->cFriends), (std::vector<std::string>{"Zed", "Cedric"}));
-  EXPECT_EQ(fMain->cFriends->ItemIndex(), 1);
-  EXPECT_EQ(fMain->cImport->IndexOf("Bob") >= 0, true);
-  // The per-name hints stay until the list itself is clicked again.
-  EXPECT_EQ(fMain->bDelF->toolTip(), "Remove friend Bob for Soandso on Server zeta");
-
-  Click(fMain->bSave);
-  EXPECT_TRUE(Clean());
-  EXPECT_FALSE(fMain->bSave->isEnabled());
-  const std::string text = testenv::ReadFile(ListFile("Soandso", "zeta"));
-  EXPECT_EQ(Slot(text, "Friend0"), "Zed");
-  EXPECT_EQ(Slot(text, "Friend1"), "Cedric");
-  EXPECT_EQ(Slot(text, "Friend2"), "*NULL*");
-  EXPECT_EQ(Slot(text, "Ignored0"), "Grub");
-  EXPECT_EQ(text.rfind("[Socials]\r\nWave=/wave\r\n[Friends]\r\n", 0), 0u);
-}
-
-TEST_F(WindowTest, EditDialogRules) {
-  AddCharacter("Soandso", "zeta", {"Bob", "Arn"});
-  Start("zeta_Soandso");
-  ClickRow(fMain->cFriends, 1);  // Bob
+  ASSERT_EQ(fMain->bEditF->toolTip(), "Edit friend Bob for Miri on Zeta Prime");
   struct Case {
-    QString typed;
-    bool okEnabled;
-    bool accepted;
+    const char* entry;
+    QString character;
+    QString server;
   } cases[] = {
-      {"BOB", true, true},     // another case of itself
-      {"arn", true, false},    // another listed friend
-      {"   ", true, true},     // blanks are a name
-      {"", false, false},      // empty: OK stays disabled
+      {"zeta: All Characters", "All Characters", "Zeta Prime"},
+      {"zeta_Miri", "Miri", "Zeta Prime"},
+      {"kael_Arn", "Arn", "Server kael"},  // no registered name
   };
   for (const Case& c : cases) {
-    bool accepted = false;
-    WhenShown(fEdit, [&] {
-      fEdit->eName->clear();
-      QTest::keyClicks(fEdit->eName, c.typed);
-      EXPECT_EQ(fEdit->bOK->isEnabled(), c.okEnabled) << c.typed.toStdString();
-      QTest::keyClick(fEdit->eName, Qt::Key_Return);
-      accepted = !fEdit->isVisible();
-      if (fEdit->isVisible()) QTest::mouseClick(fEdit->bCan, Qt::LeftButton);
-    });
-    Click(fMain->bEditF);
-    EXPECT_EQ(accepted, c.accepted) << c.typed.toStdString();
-    modal::TakeShown();
-    ClickRow(fMain->cFriends, 1);
+    ChooseEntry(c.entry);
+    const QString forWhom = " for " + c.character + " on " + c.server;
+    const std::pair<QWidget*, QString> hints[] = {
+        {fMain->bSave, "Save friends/ignore lists" + forWhom},
+        {fMain->Label2, "Friends List" + forWhom},
+        {fMain->Label3, "Ignored List" + forWhom},
+        {fMain->Label6, "Import List for " + c.server},
+        {fMain->bBuild, "Build Import List for " + c.server},
+        {fMain->bImpF, "Import friends" + forWhom},
+        {fMain->bAddF, "Add new friend" + forWhom},
+        {fMain->bEditF, "Edit selected friend" + forWhom},
+        {fMain->bDelF, "Remove selected friend" + forWhom},
+        {fMain->bImpG, "Import ignored" + forWhom},
+        {fMain->bAddG, "Add new ignored" + forWhom},
+        {fMain->bEditG, "Edit ignored friend" + forWhom},
+        {fMain->bDelG, "Remove ignored friend" + forWhom},
+        {fBuild->xFriends, "Your Other Character's Friends on " + c.server},
+        {fBuild->xPlayers, "Other Players Known to " + c.character + " on " + c.server},
+        {fBuild->xAllOthers, "All Other Players Known to All of Your Characters on " + c.server},
+    };
+    for (const auto& [control, hint] : hints)
+      EXPECT_EQ(control->toolTip(), hint) << c.entry << " " << control->objectName().toStdString();
   }
 }
 
-TEST_F(WindowTest, LimitsAtNinetyNineHundredAndHundredOne) {
-  AddCharacter("Soandso", "zeta", Numbered("F", 99));
-  AddCharacter("Miri", "zeta", {"F000", "Extra1", "Extra2"});
-  Start();
-  ChooseEntry("zeta_Soandso");
-  EXPECT_TRUE(fMain->bAddF->isEnabled());
-
-  // 99 friends and two selected import entries: the first is copied, then the
-  // limit warning; the window enters the unsaved-changes state.
+TEST_F(WindowTest, TheImportListIsEmptiedOnlyWhenTheServerChanges) {
+  AddCharacter("Soandso", "zeta", {"Arn"});
+  AddCharacter("Miri", "zeta", {"Bob"});
+  AddCharacter("Other", "kael", {"Cyra"});
+  Start("zeta_Soandso");
+  fMain->cImport->AddMany({"Built1", "Built2"});
+  // The same server: the import list gathers the names of every load.
   ChooseEntry("zeta_Miri");
-  ChooseEntry("zeta_Soandso");  // the import list now holds Miri's names too
-  int a = fMain->cImport->IndexOf("Extra1"), b = fMain->cImport->IndexOf("Extra2");
-  ClickRow(fMain->cImport, a);
-  ClickRow(fMain->cImport, b, Qt::ControlModifier);
-  EXPECT_EQ(fMain->Label8->text(), "2 selected");
-  Click(fMain->bImpF);
-  EXPECT_EQ(ShownTexts(), QStringList{"You can only have 100 friends!"});
-  EXPECT_EQ(fMain->cFriends->Count(), 100);
-  EXPECT_TRUE(Unsaved());
-  EXPECT_EQ(fMain->Label8->text(), "0 selected");
-  // Exactly 100: Save yes, Add and Import no, normal colour.
-  EXPECT_TRUE(fMain->bSave->isEnabled());
-  EXPECT_FALSE(fMain->bAddF->isEnabled());
-  EXPECT_FALSE(fMain->Add1->isEnabled());
-  EXPECT_TRUE(fMain->Label4->toolTip().isEmpty());
-
-  // A merged server list of 101: red counter with its hint, Save disabled.
-  Click(fMain->bCancel);
+  EXPECT_EQ(Names(fMain->cImport), (std::vector<std::string>{"Arn", "Bob", "Built1", "Built2"}));
   ChooseEntry("zeta: All Characters");
-  EXPECT_EQ(fMain->Label4->text(), "101 friends");
-  EXPECT_EQ(fMain->Label4->toolTip(), "You can only have 100 friends!");
-  EXPECT_EQ(fMain->Label4->palette().color(QPalette::WindowText), QColor(Qt::red));
-  EXPECT_FALSE(fMain->bSave->isEnabled());
-  ClickRow(fMain->cFriends, 0);
-  Click(fMain->bDelF);
-  EXPECT_EQ(fMain->Label4->text(), "100 friends");
-  EXPECT_TRUE(fMain->Label4->toolTip().isEmpty());
-  EXPECT_TRUE(fMain->bSave->isEnabled());
-}
-
-TEST_F(WindowTest, ImportStripsMarkersAndWarnsAboutDuplicates) {
-  AddCharacter("Soandso", "zeta", {"Arn", "Bob"});
-  Start("zeta_Soandso");
-  fMain->cImport->AddMany({"*GM* Hesper", "*", "* Cyra", "Dee"});
-  struct Case {
-    std::vector<std::string> select;
-    QStringList warnings;
-  } cases[] = {
-      {{"*GM* Hesper", "* Cyra", "*"}, {}},
-      {{"Arn"}, {"Arn is already your friend!"}},
-      {{"Arn", "Bob"}, {"Some characters selected for import were already your friends!"}},
-  };
-  for (const Case& c : cases) {
-    bool first = true;
-    for (const std::string& name : c.select) {
-      ClickRow(fMain->cImport, fMain->cImport->IndexOf(name), first ? Qt::NoModifier : Qt::ControlModifier);
-      first = false;
-    }
-    Click(fMain->bImpF);
-    EXPECT_EQ(ShownTexts(), c.warnings);
-    EXPECT_EQ(fMain->cImport->SelCount(), 0);
-  }
-  EXPECT_EQ(Names(fMain->cFriends), (std::vector<std::string>{"Arn", "Bob", "Cyra", "Hesper"}));
-  EXPECT_TRUE(Unsaved());
+  EXPECT_EQ(fMain->cImport->Count(), 4);
+  EXPECT_EQ(fMain->Label7->text(), "4 listed");
+  // Another server: it starts afresh with that server's names.
+  ChooseEntry("kael_Other");
+  EXPECT_EQ(Names(fMain->cImport), std::vector<std::string>{"Cyra"});
+  EXPECT_EQ(fMain->Label7->text(), "1 listed");
+  EXPECT_FALSE(fMain->ImportListStale);
 }
 
 TEST_F(WindowTest, ServerSaveWritesEveryCharacterAfterTheQuestion) {
@@ -235,26 +133,6 @@ TEST_F(WindowTest, CancelAndEscapeReloadFromDisk) {
   EXPECT_GE(fMain->cImport->IndexOf("Arn"), 0);
 }
 
-TEST_F(WindowTest, ShortcutsAndPopupMenusReachTheirCommands) {
-  AddCharacter("Soandso", "zeta", {"Arn", "Bob"});
-  Start("zeta_Soandso");
-  ActivateMain();
-  QTest::keyClick(fMain, Qt::Key_F, Qt::AltModifier);
-  EXPECT_TRUE(WaitFor([] { return fMain->cFriends->hasFocus(); }));
-  QTest::keyClick(fMain->cFriends, Qt::Key_End);
-  EXPECT_EQ(fMain->cFriends->ItemIndex(), 1);
-  EXPECT_TRUE(fMain->bDelF->isEnabled());
-  EXPECT_TRUE(fMain->Remove1->isEnabled());
-  QTest::keyClick(fMain, Qt::Key_R, Qt::AltModifier);
-  EXPECT_TRUE(WaitFor([] { return fMain->cFriends->Count() == 1; }));
-  fMain->cFriends->SetItemIndex(0);
-  fMain->cFriendsClick();
-  fMain->Remove1->trigger();
-  EXPECT_EQ(fMain->cFriends->Count(), 0);
-  EXPECT_FALSE(fMain->Remove1->isEnabled());
-  EXPECT_FALSE(fMain->bDelF->isEnabled());
-}
-
 TEST_F(WindowTest, CloseQuestionAnswers) {
   AddCharacter("Soandso", "zeta", {"Arn", "Bob"});
   const std::string before = testenv::ReadFile(ListFile("Soandso", "zeta"));
@@ -275,6 +153,26 @@ TEST_F(WindowTest, CloseQuestionAnswers) {
   Click(fMain->bExit);
   EXPECT_FALSE(fMain->isVisible());
   EXPECT_EQ(Slot(testenv::ReadFile(ListFile("Soandso", "zeta")), "Friend0"), "Bob");
+}
+
+TEST_F(WindowTest, CloseYesThenNoInTheServerWarningClosesWithoutSaving) {
+  AddCharacter("Soandso", "zeta", {"Arn", "Bob"});
+  AddCharacter("Miri", "zeta", {"Cat"});
+  const std::string soandso = testenv::ReadFile(ListFile("Soandso", "zeta"));
+  const std::string miri = testenv::ReadFile(ListFile("Miri", "zeta"));
+  Start("zeta: All Characters");
+  ClickRow(fMain->cFriends, 0);
+  Click(fMain->bDelF);
+  modal::QueueAnswer(modal::Yes);
+  modal::QueueAnswer(modal::No);
+  Click(fMain->bExit);
+  const QList<modal::Shown> shown = modal::TakeShown();
+  ASSERT_EQ(shown.size(), 2);
+  EXPECT_EQ(shown[0].caption, "Confirm");
+  EXPECT_EQ(shown[1].caption, "Warning");
+  EXPECT_FALSE(fMain->isVisible());
+  EXPECT_EQ(testenv::ReadFile(ListFile("Soandso", "zeta")), soandso);
+  EXPECT_EQ(testenv::ReadFile(ListFile("Miri", "zeta")), miri);
 }
 
 TEST_F(WindowTest, CloseAnsweredNoWritesNothing) {

@@ -45,7 +45,7 @@ TEST_F(WindowTest, StartsOnTheGivenFolderWithServersFirstAndWritesItsSettings) {
   Start();
 
   EXPECT_EQ(fMain->windowTitle(), "Palvane 1.3");
-  EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Palvane");
+  EXPECT_EQ(ApplicationTitle(), "Palvane");
   EXPECT_EQ(fMain->GameDir, game.path());
   EXPECT_EQ(Entries(), (QStringList{"kael: All Characters", "kael_Arn", "zeta: All Characters",
                                     "zeta_Miri", "zeta_Soandso"}));
@@ -215,7 +215,7 @@ TEST_F(WindowTest, FindsTheGameUnderWineWithoutAsking) {
     testenv::WriteFile(folder + "/" + file, "[Main]\r\n");
   testenv::WriteFile(folder + "/Soandso_zeta.ini", "[Friends]\r\nFriend0=Arn\r\n");
 
-  tarn::StartMode = 0;
+  tarn::StartMode = tarn::Start::Plain;
   tarn::CommandArgs.clear();
   Start();
   EXPECT_EQ(fMain->GameDir, folder + "/");
@@ -227,7 +227,7 @@ TEST_F(WindowTest, FindsTheGameUnderWineWithoutAsking) {
   EXPECT_EQ(ReadValue(RegRoot::LocalMachine, tarn::kFamilyKey, "EverQuestPath"), "");
 
   DestroyForms();
-  tarn::StartMode = 3;
+  tarn::StartMode = tarn::Start::GivenFolder;
   tarn::CommandArgs = home.file("missing");
   Start();
   EXPECT_EQ(fMain->GameDir, folder + "/");

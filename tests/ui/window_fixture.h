@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -22,6 +23,7 @@
 #include "support/testenv.h"
 #include "tarnlib/settings.h"
 #include "tarnlib/cmdline.h"
+#include "ui/apptitle.h"
 #include "ui/forms.h"
 #include "ui/modal.h"
 #include "ui/namelistbox.h"
@@ -40,6 +42,17 @@ inline std::string Slot(const std::string& text, const std::string& key) {
   return text.substr(at, text.find("\r\n", at) - at);
 }
 
+// Names that sort as numbered: prefix000, prefix001, ...
+inline std::vector<std::string> Numbered(const std::string& prefix, int count) {
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%03d", i);
+    names.push_back(prefix + buffer);
+  }
+  return names;
+}
+
 class WindowTest : public ::testing::Test {
  protected:
   testenv::TempDir game;
@@ -48,7 +61,7 @@ class WindowTest : public ::testing::Test {
   void SetUp() override {
     testenv::ResetRegistry();
     modal::SetScripted(true);
-    QGuiApplication::setApplicationDisplayName("Palvane");
+    SetApplicationTitle("Palvane");
     tarn::StartMode = tarn::Start::GivenFolder;
     tarn::CommandArgs = game.path();
     TfMain::ProgramDirOverride = program.path();
@@ -114,13 +127,14 @@ class WindowTest : public ::testing::Test {
     WaitFor([] { return QApplication::activeWindow() == fMain; });
   }
 
-  // Runs `action` on the dialog once it is shown modally (by the click that
-  // follows this call).
+  // Runs `action` on the dialog once it is shown modally and active (by the
+  // click that follows this call), so that keys reach it.
   static void WhenShown(QDialog* dialog, std::function<void()> action) {
     auto* timer = new QTimer(dialog);  // freed with the dialog if it never shows
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, dialog, action] {
-      if (QApplication::activeModalWidget() == dialog && dialog->isVisible()) {
+      if (QApplication::activeModalWidget() == dialog && dialog->isVisible() &&
+          dialog->isActiveWindow()) {
         timer->stop();
         timer->deleteLater();
         action();
