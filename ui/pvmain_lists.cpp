@@ -43,26 +43,6 @@ bool EntryBefore(const std::string& a, const std::string& b) {
   return a < b;
 }
 
-struct ListTexts {
-  const char* addCaption;
-  const char* editCaption;
-  const char* label;
-  const char* duplicate;
-  const char* severalDuplicates;
-};
-
-const ListTexts kFriendsTexts = {"Add Friend", "Edit Friend", "&Friend:",
-                                 " is already your friend!",
-                                 "Some characters selected for import were already your friends!"};
-const ListTexts kIgnoredTexts = {"Add Ignored", "Edit Ignored", "&Ignored:",
-                                 " is already ignored!",
-                                 "Some characters selected for import were already ignored!"};
-
-std::string LimitWarningText(bool friends) {
-  return "You can only have " + std::to_string(MaxListEntries) +
-         (friends ? " friends!" : " ignored!");
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- entries
@@ -190,8 +170,8 @@ void TfMain::LoadSelectedCharacter() {
 }
 
 void TfMain::LoadServerCharacters() {
-  Label4->setText("0 friends");
-  Label5->setText("0 ignored");
+  for (const ListCommands* c : {&friends_, &ignored_})
+    c->counter->setText(QString("0 ") + c->counterNoun);
   Label7->setText("0 listed");
   Label8->setText("0 selected");
   DisableListControls();
@@ -219,15 +199,14 @@ void TfMain::EnterUnsavedState() {
   bCancel->setEnabled(true);
 }
 
-void TfMain::AddName(bool friends) {
-  NameListBox* list = friends ? cFriends : cIgnored;
-  const ListTexts& texts = friends ? kFriendsTexts : kIgnoredTexts;
+void TfMain::AddName(ListCommands& c) {
+  NameListBox* list = c.list;
   if (list->Count() >= MaxListEntries || SelectedEntry().empty()) return;
-  fEdit->setWindowTitle(texts.addCaption);
-  fEdit->Label2->setText(texts.label);
+  fEdit->setWindowTitle(c.addCaption);
+  fEdit->Label2->setText(c.nameLabel);
   fEdit->eName->setText(QString());
   fEdit->EditIndex = -1;
-  fEdit->DuplicateMessage = texts.duplicate;
+  fEdit->DuplicateMessage = c.duplicate;
   fEdit->TargetList = list;
   fEdit->eNameChange();
   if (fEdit->exec() != QDialog::Accepted) return;
@@ -235,16 +214,15 @@ void TfMain::AddName(bool friends) {
   EnterUnsavedState();
 }
 
-void TfMain::EditName(bool friends) {
-  NameListBox* list = friends ? cFriends : cIgnored;
-  const ListTexts& texts = friends ? kFriendsTexts : kIgnoredTexts;
+void TfMain::EditName(ListCommands& c) {
+  NameListBox* list = c.list;
   const int index = list->ItemIndex();
   if (index < 0) return;
-  fEdit->setWindowTitle(texts.editCaption);
-  fEdit->Label2->setText(texts.label);
+  fEdit->setWindowTitle(c.editCaption);
+  fEdit->Label2->setText(c.nameLabel);
   fEdit->eName->setText(FromCodePage(list->Item(index)));
   fEdit->EditIndex = index;
-  fEdit->DuplicateMessage = texts.duplicate;
+  fEdit->DuplicateMessage = c.duplicate;
   fEdit->TargetList = list;
   fEdit->eNameChange();
   if (fEdit->exec() != QDialog::Accepted) return;
@@ -253,8 +231,8 @@ void TfMain::EditName(bool friends) {
   EnterUnsavedState();
 }
 
-void TfMain::RemoveName(bool friends) {
-  NameListBox* list = friends ? cFriends : cIgnored;
+void TfMain::RemoveName(ListCommands& c) {
+  NameListBox* list = c.list;
   const int index = list->ItemIndex();
   if (index < 0) return;
   const std::string name = list->Item(index);
@@ -268,16 +246,15 @@ void TfMain::RemoveName(bool friends) {
   EnterUnsavedState();
 }
 
-void TfMain::ImportNames(bool friends) {
-  NameListBox* list = friends ? cFriends : cIgnored;
-  const ListTexts& texts = friends ? kFriendsTexts : kIgnoredTexts;
+void TfMain::ImportNames(ListCommands& c) {
+  NameListBox* list = c.list;
   if (SelectedEntry().empty()) return;
   int dupCount = 0;
   std::string lastDup;
   const int count = cImport->Count();
   for (int k = 0; k < count; ++k) {
     if (list->Count() >= MaxListEntries) {
-      tarn::ShowWarning(LimitWarningText(friends));
+      tarn::ShowWarning(c.limitWarning);
       break;
     }
     if (!cImport->Selected(k)) continue;
@@ -291,22 +268,22 @@ void TfMain::ImportNames(bool friends) {
     }
   }
   if (dupCount > 1 || (dupCount == 1 && lastDup.empty()))
-    tarn::ShowWarning(texts.severalDuplicates);
+    tarn::ShowWarning(c.severalDuplicates);
   else if (dupCount == 1)
-    tarn::ShowWarning(lastDup + texts.duplicate);
+    tarn::ShowWarning(lastDup + c.duplicate);
   cImport->ClearSelection();
   Label8->setText(QString::number(cImport->SelCount()) + " selected");
   EnterUnsavedState();
 }
 
-void TfMain::bAddFClick() { AddName(true); }
-void TfMain::bAddGClick() { AddName(false); }
-void TfMain::bEditFClick() { EditName(true); }
-void TfMain::bEditGClick() { EditName(false); }
-void TfMain::bDelFClick() { RemoveName(true); }
-void TfMain::bDelGClick() { RemoveName(false); }
-void TfMain::bImpFClick() { ImportNames(true); }
-void TfMain::bImpGClick() { ImportNames(false); }
+void TfMain::bAddFClick() { AddName(friends_); }
+void TfMain::bAddGClick() { AddName(ignored_); }
+void TfMain::bEditFClick() { EditName(friends_); }
+void TfMain::bEditGClick() { EditName(ignored_); }
+void TfMain::bDelFClick() { RemoveName(friends_); }
+void TfMain::bDelGClick() { RemoveName(ignored_); }
+void TfMain::bImpFClick() { ImportNames(friends_); }
+void TfMain::bImpGClick() { ImportNames(ignored_); }
 
 // ---------------------------------------------------------------- save
 
