@@ -12,7 +12,7 @@
 
 #include "gamefiles/filenames.h"
 #include "gamefiles/listfile.h"
-#include "gamefiles/namemarker.h"
+#include "gamefiles/listrules.h"
 #include "platform/collation.h"
 #include "platform/files.h"
 #include "tarnlib/entries.h"
@@ -28,22 +28,6 @@
 #include "ui/text.h"
 
 using gamefiles::MaxListEntries;
-
-namespace {
-
-// Each server's entry first, then its characters by name; servers in
-// alphabetical order.
-bool EntryBefore(const std::string& a, const std::string& b) {
-  int byServer = platform::CompareNames(tarn::ServerOfEntry(a), tarn::ServerOfEntry(b));
-  if (byServer != 0) return byServer < 0;
-  bool aServer = tarn::IsServerEntry(a), bServer = tarn::IsServerEntry(b);
-  if (aServer != bServer) return aServer;
-  int byName = platform::CompareNames(tarn::CharacterOfEntry(a), tarn::CharacterOfEntry(b));
-  if (byName != 0) return byName < 0;
-  return a < b;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- entries
 
@@ -79,7 +63,7 @@ void TfMain::FillCharacterList() {
       entries.push_back(serverEntry);
     entries.push_back(entry);
   }
-  std::stable_sort(entries.begin(), entries.end(), EntryBefore);
+  std::stable_sort(entries.begin(), entries.end(), gamefiles::EntryBefore);
   {
     QSignalBlocker block(cChar);
     cChar->clear();
@@ -242,35 +226,24 @@ void TfMain::RemoveName(ListCommands& c) {
     SetListedCounter();
   }
   list->Delete(index);
-  list->SetItemIndex(index < list->Count() ? index : list->Count() - 1);
+  list->SetItemIndex(gamefiles::SelectionAfterRemoval(index, list->Count()));
   EnterUnsavedState();
 }
 
 void TfMain::ImportNames(ListCommands& c) {
   NameListBox* list = c.list;
   if (SelectedEntry().empty()) return;
-  int dupCount = 0;
-  std::string lastDup;
-  const int count = cImport->Count();
-  for (int k = 0; k < count; ++k) {
-    if (list->Count() >= MaxListEntries) {
-      tarn::ShowWarning(c.limitWarning);
-      break;
-    }
-    if (!cImport->Selected(k)) continue;
-    std::string name = gamefiles::RemoveNameMarker(cImport->Item(k));
-    if (name.empty()) continue;  // a bare marker names nobody
-    if (list->Names().Contains(name)) {
-      ++dupCount;
-      lastDup = name;
-    } else {
-      list->Add(name);
-    }
-  }
-  if (dupCount > 1 || (dupCount == 1 && lastDup.empty()))
+  std::vector<int> picked;
+  for (int k = 0; k < cImport->Count(); ++k)
+    if (cImport->Selected(k)) picked.push_back(k);
+  gamefiles::ImportResult result =
+      gamefiles::ImportPicked(list->Names(), cImport->Names(), picked, MaxListEntries);
+  for (std::string& name : result.added) list->Add(std::move(name));
+  if (result.limitReached) tarn::ShowWarning(c.limitWarning);
+  if (result.duplicates > 1)
     tarn::ShowWarning(c.severalDuplicates);
-  else if (dupCount == 1)
-    tarn::ShowWarning(lastDup + c.duplicate);
+  else if (result.duplicates == 1)
+    tarn::ShowWarning(result.lastDuplicate + c.duplicate);
   cImport->ClearSelection();
   Label8->setText(QString::number(cImport->SelCount()) + " selected");
   EnterUnsavedState();
