@@ -72,10 +72,17 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text,
   return button;
 }
 
-QString LimitWarning(bool friends) {
-  return QString("You can only have %1 %2!")
-      .arg(MaxListEntries)
-      .arg(friends ? "friends" : "ignored");
+std::string LimitWarning(const char* noun) {
+  return "You can only have " + std::to_string(MaxListEntries) + " " + noun + "!";
+}
+
+// The counter shows the limit warning, in red, while its list is over it.
+void MarkOverLimit(QLabel* counter, bool over, const QString& hint) {
+  QPalette palette = counter->palette();
+  palette.setColor(QPalette::WindowText,
+                   over ? QColor(Qt::red) : QApplication::palette().color(QPalette::WindowText));
+  counter->setPalette(palette);
+  counter->setToolTip(over ? hint : QString());
 }
 
 }  // namespace
@@ -163,6 +170,21 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent) {
   Import2 = PopupMenu3->addAction("Im&port ignored from list");
   for (QAction* a : {Add1, Edit1, Remove1, Add2, Edit2, Remove2, Import1, Import2})
     a->setEnabled(false);
+
+  friends_ = {cFriends, Label4, bImpF, bAddF, bEditF, bDelF, Import1, Add1, Edit1, Remove1,
+              "friends", "Add Friend", "Edit Friend", "&Friend:",
+              " is already your friend!",
+              "Some characters selected for import were already your friends!",
+              "Import friends", "Add new friend", "Edit selected friend",
+              "Remove selected friend", "Edit friend ", "Remove friend ",
+              "Edit selected friend", "Remove selected friend", LimitWarning("friends")};
+  ignored_ = {cIgnored, Label5, bImpG, bAddG, bEditG, bDelG, Import2, Add2, Edit2, Remove2,
+              "ignored", "Add Ignored", "Edit Ignored", "&Ignored:",
+              " is already ignored!",
+              "Some characters selected for import were already ignored!",
+              "Import ignored", "Add new ignored", "Edit ignored friend",
+              "Remove ignored friend", "Edit ignored ", "Remove ignored ",
+              "Edit selected ignored", "Remove selected ignored", LimitWarning("ignored")};
 
   // Tab order as the controls are used: the selector, the friends list with
   // the window's commands, the ignored list, the list commands, the import list.
@@ -308,54 +330,45 @@ QString TfMain::StatusText() const { return gStatusPanel->text(); }
 // ---------------------------------------------------------------- state
 
 void TfMain::UpdateControls() {
-  const int friends = cFriends->Count();
-  const int ignored = cIgnored->Count();
   const bool importSelection = cImport->SelCount() > 0;
   // With no character there is no file to save added names to.
   const bool haveEntry = !SelectedEntry().empty();
-  auto set = [](QPushButton* button, QAction* item, bool enabled) {
-    button->setEnabled(enabled);
-    if (item) item->setEnabled(enabled);
-  };
   bExit->setEnabled(true);
   bBuild->setEnabled(true);
-  set(bImpF, Import1, haveEntry && importSelection && friends < MaxListEntries);
-  set(bAddF, Add1, haveEntry && friends < MaxListEntries);
-  set(bEditF, Edit1, cFriends->ItemIndex() >= 0);
-  set(bDelF, Remove1, cFriends->ItemIndex() >= 0);
-  set(bImpG, Import2, haveEntry && importSelection && ignored < MaxListEntries);
-  set(bAddG, Add2, haveEntry && ignored < MaxListEntries);
-  set(bEditG, Edit2, cIgnored->ItemIndex() >= 0);
-  set(bDelG, Remove2, cIgnored->ItemIndex() >= 0);
-  if (friends > MaxListEntries || ignored > MaxListEntries) bSave->setEnabled(false);
-  Label4->setText(QString::number(friends) + " friends");
-  Label5->setText(QString::number(ignored) + " ignored");
-  auto warn = [](QLabel* label, bool over, const QString& hint) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText,
-                     over ? QColor(Qt::red) : QApplication::palette().color(QPalette::WindowText));
-    label->setPalette(palette);
-    label->setToolTip(over ? hint : QString());
-  };
-  warn(Label4, friends > MaxListEntries, LimitWarning(true));
-  warn(Label5, ignored > MaxListEntries, LimitWarning(false));
+  UpdateListControls(friends_, haveEntry, importSelection);
+  UpdateListControls(ignored_, haveEntry, importSelection);
+  // Save refuses lists over the limit.
+  if (friends_.list->Count() > MaxListEntries || ignored_.list->Count() > MaxListEntries)
+    bSave->setEnabled(false);
   update();
   SetScreenCursor(ScreenCursor::Default);
+}
+
+void TfMain::UpdateListControls(ListCommands& c, bool haveEntry, bool importSelection) {
+  const int count = c.list->Count();
+  auto set = [](QPushButton* button, QAction* item, bool enabled) {
+    button->setEnabled(enabled);
+    item->setEnabled(enabled);
+  };
+  set(c.importButton, c.importItem, haveEntry && importSelection && count < MaxListEntries);
+  set(c.addButton, c.addItem, haveEntry && count < MaxListEntries);
+  set(c.editButton, c.editItem, c.list->ItemIndex() >= 0);
+  set(c.removeButton, c.removeItem, c.list->ItemIndex() >= 0);
+  c.counter->setText(QString::number(count) + " " + c.counterNoun);
+  MarkOverLimit(c.counter, count > MaxListEntries, FromCodePage(c.limitWarning));
 }
 
 void TfMain::DisableListControls() {
   SetScreenCursor(ScreenCursor::HourGlass);
   bBuild->setEnabled(false);
-  for (QPushButton* b : {bImpF, bAddF, bEditF, bDelF, bImpG, bAddG, bEditG, bDelG, bSave})
-    b->setEnabled(false);
-  for (QAction* a : {Import1, Add1, Edit1, Remove1, Import2, Add2, Edit2, Remove2})
-    a->setEnabled(false);
-  for (QLabel* label : {Label4, Label5}) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
-    label->setPalette(palette);
-    label->setToolTip(QString());
+  for (ListCommands* c : {&friends_, &ignored_}) {
+    for (QPushButton* b : {c->importButton, c->addButton, c->editButton, c->removeButton})
+      b->setEnabled(false);
+    for (QAction* a : {c->importItem, c->addItem, c->editItem, c->removeItem})
+      a->setEnabled(false);
+    MarkOverLimit(c->counter, false, QString());
   }
+  bSave->setEnabled(false);
   update();
 }
 
@@ -379,40 +392,35 @@ void TfMain::RebuildHints() {
   Label3->setToolTip("Ignored List" + forWhom);
   Label6->setToolTip("Import List for " + server);
   bBuild->setToolTip("Build Import List for " + server);
-  bImpF->setToolTip("Import friends" + forWhom);
-  bAddF->setToolTip("Add new friend" + forWhom);
-  bEditF->setToolTip("Edit selected friend" + forWhom);
-  bDelF->setToolTip("Remove selected friend" + forWhom);
-  bImpG->setToolTip("Import ignored" + forWhom);
-  bAddG->setToolTip("Add new ignored" + forWhom);
-  bEditG->setToolTip("Edit ignored friend" + forWhom);
-  bDelG->setToolTip("Remove ignored friend" + forWhom);
+  for (const ListCommands* c : {&friends_, &ignored_}) {
+    c->importButton->setToolTip(c->importHint + forWhom);
+    c->addButton->setToolTip(c->addHint + forWhom);
+    c->editButton->setToolTip(c->editHint + forWhom);
+    c->removeButton->setToolTip(c->removeHint + forWhom);
+  }
   fBuild->xFriends->setToolTip("Your Other Character's Friends on " + server);
   fBuild->xPlayers->setToolTip("Other Players Known to " + character + " on " + server);
   fBuild->xAllOthers->setToolTip("All Other Players Known to All of Your Characters on " + server);
 }
 
-void TfMain::ListClick(bool friends) {
+void TfMain::ListClick(ListCommands& c) {
   UpdateControls();
   const std::string e = SelectedEntry();
   const QString forWhom = " for " + FromFileName(tarn::CharacterOfEntry(e)) +
                           " on " + FromCodePage(tarn::ServerDisplayName(e));
-  NameListBox* list = friends ? cFriends : cIgnored;
-  QPushButton* edit = friends ? bEditF : bEditG;
-  QPushButton* remove = friends ? bDelF : bDelG;
-  const int i = list->ItemIndex();
+  const int i = c.list->ItemIndex();
   if (i >= 0) {
-    const QString name = FromCodePage(list->Item(i));
-    edit->setToolTip((friends ? "Edit friend " : "Edit ignored ") + name + forWhom);
-    remove->setToolTip((friends ? "Remove friend " : "Remove ignored ") + name + forWhom);
+    const QString name = FromCodePage(c.list->Item(i));
+    c.editButton->setToolTip(c.editNamedHint + name + forWhom);
+    c.removeButton->setToolTip(c.removeNamedHint + name + forWhom);
   } else {
-    edit->setToolTip((friends ? "Edit selected friend" : "Edit selected ignored") + forWhom);
-    remove->setToolTip((friends ? "Remove selected friend" : "Remove selected ignored") + forWhom);
+    c.editButton->setToolTip(c.editSelectedHint + forWhom);
+    c.removeButton->setToolTip(c.removeSelectedHint + forWhom);
   }
 }
 
-void TfMain::cFriendsClick() { ListClick(true); }
-void TfMain::cIgnoredClick() { ListClick(false); }
+void TfMain::cFriendsClick() { ListClick(friends_); }
+void TfMain::cIgnoredClick() { ListClick(ignored_); }
 
 void TfMain::cImportClick() {
   Label8->setText(QString::number(cImport->SelCount()) + " selected");
@@ -458,9 +466,9 @@ bool TfMain::FormCloseQuery() {
   if (answer == modal::Cancel) return false;
   if (answer == modal::No) return true;
   // Save refuses lists over the limit everywhere else; so does closing.
-  for (bool friends : {true, false}) {
-    if ((friends ? cFriends : cIgnored)->Count() > MaxListEntries) {
-      tarn::ShowWarning(ToCodePage(LimitWarning(friends)));
+  for (const ListCommands* c : {&friends_, &ignored_}) {
+    if (c->list->Count() > MaxListEntries) {
+      tarn::ShowWarning(c->limitWarning);
       return false;
     }
   }

@@ -146,12 +146,44 @@ class TfMain : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  struct ListCommands;
-  void AddName(bool friends);
-  void EditName(bool friends);
-  void RemoveName(bool friends);
-  void ImportNames(bool friends);
-  void ListClick(bool friends);
+  // One edited list (friends or ignored) with the controls that act on it
+  // and its texts, so both lists run the same handlers.
+  struct ListCommands {
+    NameListBox* list;
+    QLabel* counter;  // "N friends", red over the limit
+    QPushButton* importButton;
+    QPushButton* addButton;
+    QPushButton* editButton;
+    QPushButton* removeButton;
+    QAction* importItem;
+    QAction* addItem;
+    QAction* editItem;
+    QAction* removeItem;
+    const char* counterNoun;        // after the count: "friends"
+    const char* addCaption;         // the name dialog's title
+    const char* editCaption;
+    const char* nameLabel;          // the name dialog's caption
+    const char* duplicate;          // after the name that is already listed
+    const char* severalDuplicates;  // when more than one was
+    const char* importHint;         // button hints, before " for <character> on <server>"
+    const char* addHint;
+    const char* editHint;
+    const char* removeHint;
+    const char* editNamedHint;  // before the selected name
+    const char* removeNamedHint;
+    const char* editSelectedHint;  // with nothing selected
+    const char* removeSelectedHint;
+    std::string limitWarning;  // "You can only have 100 friends!"
+  };
+  ListCommands friends_;
+  ListCommands ignored_;
+
+  void AddName(ListCommands& c);
+  void EditName(ListCommands& c);
+  void RemoveName(ListCommands& c);
+  void ImportNames(ListCommands& c);
+  void ListClick(ListCommands& c);
+  void UpdateListControls(ListCommands& c, bool haveEntry, bool importSelection);
   void ShowPlayerInfo(const std::string& player);
   void SaveServer(const std::string& entry);
   void FlushPendingImports();     // one chunk of the names found

@@ -12,7 +12,7 @@
 
 #include "gamefiles/filenames.h"
 #include "gamefiles/listfile.h"
-#include "gamefiles/namemarker.h"
+#include "gamefiles/listrules.h"
 #include "platform/collation.h"
 #include "platform/files.h"
 #include "tarnlib/entries.h"
@@ -28,42 +28,6 @@
 #include "ui/text.h"
 
 using gamefiles::MaxListEntries;
-
-namespace {
-
-// Each server's entry first, then its characters by name; servers in
-// alphabetical order.
-bool EntryBefore(const std::string& a, const std::string& b) {
-  int byServer = platform::CompareNames(tarn::ServerOfEntry(a), tarn::ServerOfEntry(b));
-  if (byServer != 0) return byServer < 0;
-  bool aServer = tarn::IsServerEntry(a), bServer = tarn::IsServerEntry(b);
-  if (aServer != bServer) return aServer;
-  int byName = platform::CompareNames(tarn::CharacterOfEntry(a), tarn::CharacterOfEntry(b));
-  if (byName != 0) return byName < 0;
-  return a < b;
-}
-
-struct ListTexts {
-  const char* addCaption;
-  const char* editCaption;
-  const char* label;
-  const char* duplicate;
-  const char* severalDuplicates;
-};
-
-const ListTexts kFriendsTexts = {"Add Friend", "Edit Friend", "&Friend:",
-                                 " is already your friend!",
-                                 "Some characters selected for import were already your friends!"};
-const ListTexts kIgnoredTexts = {"Add Ignored", "Edit Ignored", "&Ignored:",
-                                 " is already ignored!",
-                                 "Some characters selected for import were already ignored!"};
-
-std::string LimitWarningText(bool friends) {
-  return "You can only have " + std::to_string(MaxListEntries) +
-         (friends ? " friends!" : " ignored!");
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- entries
 
@@ -99,7 +63,7 @@ void TfMain::FillCharacterList() {
       entries.push_back(serverEntry);
     entries.push_back(entry);
   }
-  std::stable_sort(entries.begin(), entries.end(), EntryBefore);
+  std::stable_sort(entries.begin(), entries.end(), gamefiles::EntryBefore);
   {
     QSignalBlocker block(cChar);
     cChar->clear();
@@ -190,8 +154,8 @@ void TfMain::LoadSelectedCharacter() {
 }
 
 void TfMain::LoadServerCharacters() {
-  Label4->setText("0 friends");
-  Label5->setText("0 ignored");
+  for (const ListCommands* c : {&friends_, &ignored_})
+    c->counter->setText(QString("0 ") + c->counterNoun);
   Label7->setText("0 listed");
   Label8->setText("0 selected");
   DisableListControls();
@@ -219,15 +183,14 @@ void TfMain::EnterUnsavedState() {
   bCancel->setEnabled(true);
 }
 
-void TfMain::AddName(bool friends) {
-  NameListBox* list = friends ? cFriends : cIgnored;
-  const ListTexts& texts = friends ? kFriendsTexts : kIgnoredTexts;
+void TfMain::AddName(ListCommands& c) {
+  NameListBox* list = c.list;
   if (list->Count() >= MaxListEntries || SelectedEntry().empty()) return;
-  fEdit->setWindowTitle(texts.addCaption);
-  fEdit->Label2->setText(texts.label);
+  fEdit->setWindowTitle(c.addCaption);
+  fEdit->Label2->setText(c.nameLabel);
   fEdit->eName->setText(QString());
   fEdit->EditIndex = -1;
-  fEdit->DuplicateMessage = texts.duplicate;
+  fEdit->DuplicateMessage = c.duplicate;
   fEdit->TargetList = list;
   fEdit->eNameChange();
   if (fEdit->exec() != QDialog::Accepted) return;
@@ -235,16 +198,15 @@ void TfMain::AddName(bool friends) {
   EnterUnsavedState();
 }
 
-void TfMain::EditName(bool friends) {
-  NameListBox* list = friends ? cFriends : cIgnored;
-  const ListTexts& texts = friends ? kFriendsTexts : kIgnoredTexts;
+void TfMain::EditName(ListCommands& c) {
+  NameListBox* list = c.list;
   const int index = list->ItemIndex();
   if (index < 0) return;
-  fEdit->setWindowTitle(texts.editCaption);
-  fEdit->Label2->setText(texts.label);
+  fEdit->setWindowTitle(c.editCaption);
+  fEdit->Label2->setText(c.nameLabel);
   fEdit->eName->setText(FromCodePage(list->Item(index)));
   fEdit->EditIndex = index;
-  fEdit->DuplicateMessage = texts.duplicate;
+  fEdit->DuplicateMessage = c.duplicate;
   fEdit->TargetList = list;
   fEdit->eNameChange();
   if (fEdit->exec() != QDialog::Accepted) return;
@@ -253,8 +215,8 @@ void TfMain::EditName(bool friends) {
   EnterUnsavedState();
 }
 
-void TfMain::RemoveName(bool friends) {
-  NameListBox* list = friends ? cFriends : cIgnored;
+void TfMain::RemoveName(ListCommands& c) {
+  NameListBox* list = c.list;
   const int index = list->ItemIndex();
   if (index < 0) return;
   const std::string name = list->Item(index);
@@ -264,49 +226,37 @@ void TfMain::RemoveName(bool friends) {
     SetListedCounter();
   }
   list->Delete(index);
-  list->SetItemIndex(index < list->Count() ? index : list->Count() - 1);
+  list->SetItemIndex(gamefiles::SelectionAfterRemoval(index, list->Count()));
   EnterUnsavedState();
 }
 
-void TfMain::ImportNames(bool friends) {
-  NameListBox* list = friends ? cFriends : cIgnored;
-  const ListTexts& texts = friends ? kFriendsTexts : kIgnoredTexts;
+void TfMain::ImportNames(ListCommands& c) {
+  NameListBox* list = c.list;
   if (SelectedEntry().empty()) return;
-  int dupCount = 0;
-  std::string lastDup;
-  const int count = cImport->Count();
-  for (int k = 0; k < count; ++k) {
-    if (list->Count() >= MaxListEntries) {
-      tarn::ShowWarning(LimitWarningText(friends));
-      break;
-    }
-    if (!cImport->Selected(k)) continue;
-    std::string name = gamefiles::RemoveNameMarker(cImport->Item(k));
-    if (name.empty()) continue;  // a bare marker names nobody
-    if (list->Names().Contains(name)) {
-      ++dupCount;
-      lastDup = name;
-    } else {
-      list->Add(name);
-    }
-  }
-  if (dupCount > 1 || (dupCount == 1 && lastDup.empty()))
-    tarn::ShowWarning(texts.severalDuplicates);
-  else if (dupCount == 1)
-    tarn::ShowWarning(lastDup + texts.duplicate);
+  std::vector<int> picked;
+  for (int k = 0; k < cImport->Count(); ++k)
+    if (cImport->Selected(k)) picked.push_back(k);
+  gamefiles::ImportResult result =
+      gamefiles::ImportPicked(list->Names(), cImport->Names(), picked, MaxListEntries);
+  for (std::string& name : result.added) list->Add(std::move(name));
+  if (result.limitReached) tarn::ShowWarning(c.limitWarning);
+  if (result.duplicates > 1)
+    tarn::ShowWarning(c.severalDuplicates);
+  else if (result.duplicates == 1)
+    tarn::ShowWarning(result.lastDuplicate + c.duplicate);
   cImport->ClearSelection();
   Label8->setText(QString::number(cImport->SelCount()) + " selected");
   EnterUnsavedState();
 }
 
-void TfMain::bAddFClick() { AddName(true); }
-void TfMain::bAddGClick() { AddName(false); }
-void TfMain::bEditFClick() { EditName(true); }
-void TfMain::bEditGClick() { EditName(false); }
-void TfMain::bDelFClick() { RemoveName(true); }
-void TfMain::bDelGClick() { RemoveName(false); }
-void TfMain::bImpFClick() { ImportNames(true); }
-void TfMain::bImpGClick() { ImportNames(false); }
+void TfMain::bAddFClick() { AddName(friends_); }
+void TfMain::bAddGClick() { AddName(ignored_); }
+void TfMain::bEditFClick() { EditName(friends_); }
+void TfMain::bEditGClick() { EditName(ignored_); }
+void TfMain::bDelFClick() { RemoveName(friends_); }
+void TfMain::bDelGClick() { RemoveName(ignored_); }
+void TfMain::bImpFClick() { ImportNames(friends_); }
+void TfMain::bImpGClick() { ImportNames(ignored_); }
 
 // ---------------------------------------------------------------- save
 

@@ -143,6 +143,7 @@ TEST_F(WindowTest, CloseQuestionAnswers) {
   modal::QueueAnswer(modal::Cancel);
   Click(fMain->bExit);
   EXPECT_TRUE(fMain->isVisible());
+  EXPECT_EQ(testenv::ReadFile(ListFile("Soandso", "zeta")), before);  // Cancel saves nothing
   QList<modal::Shown> shown = modal::TakeShown();
   ASSERT_EQ(shown.size(), 1);
   EXPECT_EQ(shown[0].caption, "Confirm");
