@@ -2,12 +2,12 @@
 # must have linked in by name.
 include_guard()
 
-function(palvane_static_qt out)
+# A static Qt links its plugins only when they are named; a shared one loads
+# them at run time and needs nothing here.
+function(palvane_import_qt_plugins target)
   get_target_property(type Qt6::Core TYPE)
   if(type STREQUAL "STATIC_LIBRARY")
-    set(${out} TRUE PARENT_SCOPE)
-  else()
-    set(${out} FALSE PARENT_SCOPE)
+    qt_import_plugins(${target} INCLUDE ${ARGN})
   endif()
 endfunction()
 
@@ -22,18 +22,10 @@ function(palvane_windows_app target)
   set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${PALVANE_ICON};${PALVANE_MANIFEST}")
   target_sources(${target} PRIVATE ${rc})
 
-  palvane_static_qt(static)
-  if(static)
-    qt_import_plugins(${target}
-      INCLUDE Qt6::QWindowsIntegrationPlugin Qt6::QWindowsVistaStylePlugin)
-  endif()
+  palvane_import_qt_plugins(${target} Qt6::QWindowsIntegrationPlugin Qt6::QWindowsVistaStylePlugin)
 endfunction()
 
 # Test programs under Wine draw nowhere: the offscreen platform, linked in.
 function(palvane_windows_test_app target)
-  palvane_static_qt(static)
-  if(static)
-    qt_import_plugins(${target}
-      INCLUDE Qt6::QOffscreenIntegrationPlugin Qt6::QWindowsVistaStylePlugin)
-  endif()
+  palvane_import_qt_plugins(${target} Qt6::QOffscreenIntegrationPlugin Qt6::QWindowsVistaStylePlugin)
 endfunction()
