@@ -15,15 +15,14 @@ version="$(sed -n 's/^project(Palvane VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLi
 name="Palvane-$version-win64"
 stage="$dist/$name"
 
-# Text files for Windows end their lines with CR LF.
-crlf() { sed 's/\r$//; s/$/\r/' "$1"; }
+# Text files for Windows end their lines with CR LF (a file, or standard input).
+crlf() { sed 's/\r$//; s/$/\r/' "$@"; }
 
 rm -rf "$stage"
 mkdir -p "$stage/licenses"
 x86_64-w64-mingw32-strip -o "$stage/Palvane.exe" "$build/Palvane.exe"
 cp "$root/data/Tarnwell.ini" "$stage/Tarnwell.ini"
-sed "s/@VERSION@/$version/g" "$root/packaging/windows/README.txt" | sed 's/\r$//; s/$/\r/' \
-  >"$stage/README.txt"
+sed "s/@VERSION@/$version/g" "$root/packaging/windows/README.txt" | crlf >"$stage/README.txt"
 crlf "$root/LICENSE" >"$stage/LICENSE.txt"
 for f in Qt-NOTICE.txt LGPL-3.0-only.txt GPL-3.0-only.txt THIRD-PARTY-NOTICES.txt; do
   crlf "$qt/licenses/$f" >"$stage/licenses/$f"
