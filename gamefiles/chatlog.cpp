@@ -135,6 +135,7 @@ class WhoLine {
 
   void Keep(std::string_view bytes) {
     const std::size_t take = std::min(kRestLimit - kept_, bytes.size());
+    if (take == 0) return;  // an empty view may hold no address at all
     std::memcpy(rest_ + kept_, bytes.data(), take);
     kept_ += take;
   }
