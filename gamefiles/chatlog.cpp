@@ -162,12 +162,13 @@ constexpr unsigned kLinesPerClockCheck = 1024;
 // into the next piece is fed to it piece by piece.
 //
 // Names are looked up a few lines late: each found name's slot is fetched
-// from memory while the next lines are scanned (without this, the scan of a
-// 256 MiB generated log took about 25% longer, bench/run_scan.sh). That is
-// invisible to the callbacks. The stop flag changes only inside a callback,
-// and the lines scanned meanwhile did nothing that shows: when a late report
-// sets the flag, those lines are taken as never read, and the scan ends as it
-// would have ended at the next line's stop test.
+// from memory while the next lines are scanned. Without this the scan took
+// about 12% longer on a 256 MiB generated log and 17% on a 1 GiB one
+// (bench/run_scan.sh). That is invisible to the callbacks. The stop flag
+// changes only inside a callback, and the lines scanned meanwhile did nothing
+// that shows: when a late report sets the flag, those lines are taken as
+// never read, and the scan ends as it would have ended at the next line's
+// stop test.
 class Scanner {
  public:
   Scanner(const ScanCallbacks& callbacks, const LineEndSearch& lineEnds)

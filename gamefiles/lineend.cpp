@@ -3,9 +3,9 @@
 #include <bit>
 #include <cstring>
 
-// x86-64 always has SSE2. An AVX2 search was dropped: on a 256 MiB generated
-// log (bench/run_scan.sh) the whole scan took about 4% less time with it,
-// not worth a second vector path and the processor test that picks it.
+// x86-64 always has SSE2. The AVX2 search of earlier versions was dropped to
+// keep one vector path without a processor test; with it the whole scan of a
+// 1 GiB generated log took about 7% less time (bench/run_scan.sh).
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif

@@ -92,14 +92,8 @@ class ChatScan : public testing::TestWithParam<LineEndSearch> {
 using ChatTextScan = ChatScan;
 using ChatLogScan = ChatScan;
 
-std::string SearchName(const testing::TestParamInfo<LineEndSearch>& info) {
-  return info.param.name;
-}
-
-INSTANTIATE_TEST_SUITE_P(LineEnds, ChatTextScan,
-                         testing::ValuesIn(LineEndSearches()), SearchName);
-INSTANTIATE_TEST_SUITE_P(LineEnds, ChatLogScan,
-                         testing::ValuesIn(LineEndSearches()), SearchName);
+INSTANTIATE_TEST_SUITE_P(LineEnds, ChatTextScan, testing::ValuesIn(LineEndSearches()));
+INSTANTIATE_TEST_SUITE_P(LineEnds, ChatLogScan, testing::ValuesIn(LineEndSearches()));
 
 // The rules written out plainly: lines end at CR, LF or CR LF, Ctrl-Z ends
 // the text, the message starts at character 28, and so on. For each name it
