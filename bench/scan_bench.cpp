@@ -1,17 +1,30 @@
 // Times the chat-log scan over a file, as the import-list build runs it (a
 // stop flag and a window callback that does nothing).
 //
-//   scan_bench FILE   prints "seconds=S names=N breaths=B"
+//   scan_bench FILE [SEARCH]   prints "seconds=S names=N breaths=B"
+// SEARCH names a line-end search (Sse2, Scalar); the default is the fastest.
 #include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "gamefiles/chatlog.h"
+#include "gamefiles/lineend.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: scan_bench FILE\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: scan_bench FILE [SEARCH]\n");
     return 2;
+  }
+  const gamefiles::LineEndSearch* search = &gamefiles::LineEndSearches()[0];
+  if (argc == 3) {
+    search = nullptr;
+    for (const gamefiles::LineEndSearch& s : gamefiles::LineEndSearches()) {
+      if (argv[2] == std::string(s.name)) search = &s;
+    }
+    if (!search) {
+      std::fprintf(stderr, "scan_bench: this build has no search %s\n", argv[2]);
+      return 2;
+    }
   }
   bool stop = false;
   long long names = 0;
@@ -22,7 +35,7 @@ int main(int argc, char** argv) {
   callbacks.stopRequested = &stop;
 
   const auto start = std::chrono::steady_clock::now();
-  const auto result = gamefiles::ScanChatLog(argv[1], callbacks);
+  const auto result = gamefiles::ScanChatLog(argv[1], callbacks, *search);
   const std::chrono::duration<double> took =
       std::chrono::steady_clock::now() - start;
   if (result == gamefiles::ScanResult::NotOpened) {

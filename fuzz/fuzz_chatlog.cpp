@@ -1,7 +1,8 @@
 // The chat-log scanner against a plain model of its rules: the text ends at
 // the first Ctrl-Z, lines end at CR, LF or CR LF, each line's name comes from
-// NameInLine, and each name is reported once, in the order first seen. A
-// single line gives exactly what NameInLine gives.
+// the who-listing rule, and each name is reported once, in the order first
+// seen. The rule itself (NameInLine) is checked against the same rule written
+// plainly with string searches, and the scan runs with every line-end search.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "gamefiles/chatlog.h"
+#include "gamefiles/lineend.h"
 
 namespace {
 
@@ -22,11 +24,26 @@ void Check(bool ok, const char* what) {
   }
 }
 
-std::vector<std::string> Scan(std::string_view text) {
+// The message from character 28; it yields the text between the first "] "
+// and the first " (" within the 255 characters after it, when the message
+// begins with "[" and that text is not empty.
+std::optional<std::string_view> PlainName(std::string_view line) {
+  if (line.size() < 28 || line[27] != '[') return std::nullopt;
+  const std::string_view message = line.substr(27);
+  const size_t closer = message.find("] ");
+  if (closer == std::string_view::npos) return std::nullopt;
+  const std::string_view rest = message.substr(closer + 2, 255);
+  const size_t open = rest.find(" (");
+  if (open == std::string_view::npos || open == 0) return std::nullopt;
+  return rest.substr(0, open);
+}
+
+std::vector<std::string> Scan(std::string_view text,
+                              const gamefiles::LineEndSearch& search) {
   std::vector<std::string> names;
   gamefiles::ScanCallbacks callbacks;
   callbacks.onName = [&](std::string_view name) { names.emplace_back(name); };
-  const auto result = gamefiles::ScanChatText(text, callbacks);
+  const auto result = gamefiles::ScanChatText(text, callbacks, search);
   Check(result == gamefiles::ScanResult::Finished, "a scan did not finish");
   return names;
 }
@@ -41,7 +58,9 @@ std::vector<std::string> Model(std::string_view text) {
     std::string_view line = text.substr(pos, end == std::string_view::npos
                                                  ? std::string_view::npos
                                                  : end - pos);
-    if (auto name = gamefiles::NameInLine(line)) {
+    const auto name = gamefiles::NameInLine(line);
+    Check(name == PlainName(line), "NameInLine and the plain rule disagree");
+    if (name) {
       Check(!name->empty() && name->size() < 255, "a name out of bounds");
       if (seen.emplace(*name).second) names.emplace_back(*name);
     }
@@ -56,14 +75,17 @@ std::vector<std::string> Model(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const std::vector<std::string> scanned = Scan(text);
-  Check(scanned == Model(text), "the scan and the line rule disagree");
+  const std::vector<std::string> model = Model(text);
+  for (const gamefiles::LineEndSearch& search : gamefiles::LineEndSearches()) {
+    const std::vector<std::string> scanned = Scan(text, search);
+    Check(scanned == model, "the scan and the line rule disagree");
 
-  if (text.find_first_of(std::string_view("\r\n\x1a", 3)) ==
-      std::string_view::npos) {
-    const auto name = gamefiles::NameInLine(text);
-    Check(scanned.size() == (name ? 1u : 0u) && (!name || scanned[0] == *name),
-          "one line: the scan and NameInLine disagree");
+    if (text.find_first_of(std::string_view("\r\n\x1a", 3)) ==
+        std::string_view::npos) {
+      const auto name = gamefiles::NameInLine(text);
+      Check(scanned.size() == (name ? 1u : 0u) && (!name || scanned[0] == *name),
+            "one line: the scan and NameInLine disagree");
+    }
   }
 
   // A stop flag set before the first line ends the scan before any name.

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "gamefiles/lineend.h"
+
 namespace gamefiles {
 
 // The name of a single line (without its line end), if it has one.
@@ -25,14 +27,17 @@ struct ScanCallbacks {
   // Called every `breatheEvery` or a little later, so the window can handle
   // its events.
   std::function<void()> breathe;
-  std::chrono::milliseconds breatheEvery{25};
+  std::chrono::milliseconds breatheEvery{15};
   // Tested before every line; a set flag ends the scan.
   const bool* stopRequested = nullptr;
 };
 
-ScanResult ScanChatLog(const std::string& path, const ScanCallbacks& callbacks);
+// `lineEnds` is the fastest search unless a test picks another.
+ScanResult ScanChatLog(const std::string& path, const ScanCallbacks& callbacks,
+                       const LineEndSearch& lineEnds = LineEndSearches()[0]);
 
 // The same scan over bytes in memory (for tests and fuzzing).
-ScanResult ScanChatText(std::string_view text, const ScanCallbacks& callbacks);
+ScanResult ScanChatText(std::string_view text, const ScanCallbacks& callbacks,
+                        const LineEndSearch& lineEnds = LineEndSearches()[0]);
 
 }  // namespace gamefiles

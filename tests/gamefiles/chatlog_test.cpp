@@ -3,16 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
 #include <unordered_set>
 #include <vector>
 
+#include "gamefiles/lineend.h"
 #include "support/testenv.h"
+
+namespace gamefiles {
+// Test names and messages show the search by its name.
+void PrintTo(const LineEndSearch& search, std::ostream* out) { *out << search.name; }
+}  // namespace gamefiles
 
 namespace {
 
+using gamefiles::LineEndSearch;
+using gamefiles::LineEndSearches;
 using gamefiles::NameInLine;
 using gamefiles::ScanCallbacks;
 using gamefiles::ScanChatLog;
@@ -34,22 +44,56 @@ struct Scan {
   Names names;
 };
 
-Scan ScanText(std::string_view text, bool stop = false) {
-  Scan scan;
-  ScanCallbacks callbacks;
-  callbacks.onName = [&](std::string_view n) { scan.names.emplace_back(n); };
-  callbacks.stopRequested = &stop;
-  scan.result = ScanChatText(text, callbacks);
-  return scan;
-}
+// Every scan test runs once with each line-end search this build has, so the
+// ones a processor without vector instructions would take are tested here
+// too.
+class ChatScan : public testing::TestWithParam<LineEndSearch> {
+ protected:
+  const LineEndSearch& search() const { return GetParam(); }
 
-Scan ScanFile(const std::string& path) {
-  Scan scan;
-  ScanCallbacks callbacks;
-  callbacks.onName = [&](std::string_view n) { scan.names.emplace_back(n); };
-  scan.result = ScanChatLog(path, callbacks);
-  return scan;
-}
+  ScanResult ScanText(std::string_view text, const ScanCallbacks& callbacks) {
+    return ScanChatText(text, callbacks, search());
+  }
+
+  Scan ScanText(std::string_view text, bool stop = false) {
+    Scan scan;
+    ScanCallbacks callbacks;
+    callbacks.onName = [&](std::string_view n) { scan.names.emplace_back(n); };
+    callbacks.stopRequested = &stop;
+    scan.result = ScanChatText(text, callbacks, search());
+    return scan;
+  }
+
+  Scan ScanFile(const std::string& path) {
+    Scan scan;
+    ScanCallbacks callbacks;
+    callbacks.onName = [&](std::string_view n) { scan.names.emplace_back(n); };
+    scan.result = ScanChatLog(path, callbacks, search());
+    return scan;
+  }
+
+  // Stops with the last line's name: a scan that then reaches the end of the
+  // text has finished; only another line would see the stop.
+  Scan ScanStoppingAtEachName(std::string_view text, const std::string& path) {
+    Scan scan;
+    bool stop = false;
+    ScanCallbacks callbacks;
+    callbacks.stopRequested = &stop;
+    callbacks.onName = [&](std::string_view n) {
+      scan.names.emplace_back(n);
+      stop = true;
+    };
+    scan.result = path.empty() ? ScanChatText(text, callbacks, search())
+                               : ScanChatLog(path, callbacks, search());
+    return scan;
+  }
+};
+
+using ChatTextScan = ChatScan;
+using ChatLogScan = ChatScan;
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, ChatTextScan, testing::ValuesIn(LineEndSearches()));
+INSTANTIATE_TEST_SUITE_P(LineEnds, ChatLogScan, testing::ValuesIn(LineEndSearches()));
 
 // The rules written out plainly: lines end at CR, LF or CR LF, Ctrl-Z ends
 // the text, the message starts at character 28, and so on. For each name it
@@ -153,7 +197,48 @@ TEST(NameInLine, OpeningParenthesisMustLieWithin255Characters) {
             "Arn");
 }
 
-TEST(ScanChatText, LineEndsOfEveryKind) {
+// Each line-end search against the plain rule, on bytes thick with CR, LF
+// and Ctrl-Z, at every size up to a whole group, at odd addresses, with and
+// without a CR just before. The bytes after the group are CRs, which no
+// search may take for its own.
+TEST(LineEndSearch, EverySearchFindsThePlainLineEnds) {
+  constexpr size_t kGroup = gamefiles::kLineEndGroup;
+  std::mt19937 rng(64);
+  const char kinds[] = {'\r', '\n', '\x1a', 'a', '\0'};
+  std::vector<std::uint32_t> ends(kGroup + 64);
+  for (int round = 0; round < 3000; ++round) {
+    const size_t size = round <= 200 ? round : rng() % (kGroup + 1);
+    const size_t offset = rng() % 16;
+    std::string buffer(offset + size + 64, '\r');
+    const unsigned sparse = rng() % 2 ? 5 : 200;  // some long lines too
+    for (size_t i = offset; i < offset + size; ++i) {
+      const unsigned pick = rng() % sparse;
+      buffer[i] = pick < 5 ? kinds[pick] : 'x';
+    }
+    const char* text = buffer.data() + offset;
+    const bool crBefore = rng() % 2 != 0;
+
+    std::vector<std::uint32_t> expected;
+    for (size_t i = 0; i < size; ++i) {
+      const bool afterCr = i == 0 ? crBefore : text[i - 1] == '\r';
+      if (text[i] == '\r' || text[i] == '\x1a' || (text[i] == '\n' && !afterCr)) {
+        expected.push_back(static_cast<std::uint32_t>(i));
+      }
+    }
+    const bool crAfter = size == 0 ? crBefore : text[size - 1] == '\r';
+
+    for (const LineEndSearch& search : LineEndSearches()) {
+      bool cr = crBefore;
+      const size_t count = search.find(text, size, cr, ends.data());
+      ASSERT_EQ(std::vector<std::uint32_t>(ends.begin(), ends.begin() + count),
+                expected)
+          << search.name << ", round " << round;
+      ASSERT_EQ(cr, crAfter) << search.name << ", round " << round;
+    }
+  }
+}
+
+TEST_P(ChatTextScan, LineEndsOfEveryKind) {
   const std::string text = Line("[1] CrName (x)") + "\r" +
                            Line("[1] LfName (x)") + "\n" +
                            Line("[1] CrLfName (x)") + "\r\n" +
@@ -166,7 +251,7 @@ TEST(ScanChatText, LineEndsOfEveryKind) {
                                "AfterEmpty", "LastName"}));
 }
 
-TEST(ScanChatText, CtrlZEndsTheText) {
+TEST_P(ChatTextScan, CtrlZEndsTheText) {
   const std::string text = Line("[1] Arn (x)") + "\r\n" + Line("[1] Miri (x") +
                            "\x1a" + "\r\n" + Line("[1] Zed (x)") + "\r\n";
   EXPECT_EQ(ScanText(text).names, (Names{"Arn", "Miri"}));
@@ -176,7 +261,7 @@ TEST(ScanChatText, CtrlZEndsTheText) {
   EXPECT_EQ(ScanText("", true).result, ScanResult::Finished);
 }
 
-TEST(ScanChatText, NulBytesAreCharacters) {
+TEST_P(ChatTextScan, NulBytesAreCharacters) {
   const std::string text = std::string(27, '\0') + "[1] Ar" +
                            std::string(1, '\0') + "n (x)\r\n" +
                            Line("[1] Miri (x)");
@@ -184,14 +269,14 @@ TEST(ScanChatText, NulBytesAreCharacters) {
             (Names{std::string("Ar\0n", 4), "Miri"}));
 }
 
-TEST(ScanChatText, EachRawNameIsReportedOnce) {
+TEST_P(ChatTextScan, EachRawNameIsReportedOnce) {
   const std::string text = Line("[1] Arn (x)") + "\r\n" + Line("[2] Arn (y)") +
                            "\r\n" + Line("[3] ARN (z)") + "\r\n" +
                            Line("[4] Arn (w)") + "\r\n";
   EXPECT_EQ(ScanText(text).names, (Names{"Arn", "ARN"}));
 }
 
-TEST(ScanChatText, LinesAcrossSliceBoundaries) {
+TEST_P(ChatTextScan, LinesAcrossSliceBoundaries) {
   // Every cut of a name line falls on a slice boundary once: its stamp, the
   // "[", the "] ", the name, the " (" and the CR LF.
   const std::string nameLine = Line("[60 Warrior] Keltharn (Barbarian)");
@@ -202,7 +287,7 @@ TEST(ScanChatText, LinesAcrossSliceBoundaries) {
   }
 }
 
-TEST(ScanChatText, LineLongerThanASlice) {
+TEST_P(ChatTextScan, LineLongerThanASlice) {
   const std::string longLine =
       Line(std::string("[") + std::string(3 * kTextSlice, 'x') + "]] Long Name (y)" +
            std::string(2 * kTextSlice, 'z'));
@@ -216,13 +301,13 @@ TEST(ScanChatText, LineLongerThanASlice) {
   EXPECT_TRUE(ScanText(tooFar).names.empty());
 }
 
-TEST(ScanChatText, StopBeforeTheFirstLine) {
+TEST_P(ChatTextScan, StopBeforeTheFirstLine) {
   const Scan scan = ScanText(Line("[1] Arn (x)") + "\r\n", true);
   EXPECT_EQ(scan.result, ScanResult::Stopped);
   EXPECT_TRUE(scan.names.empty());
 }
 
-TEST(ScanChatText, StopSetWhileALineIsHandledEndsTheScanAfterIt) {
+TEST_P(ChatTextScan, StopSetWhileALineIsHandledEndsTheScanAfterIt) {
   std::string text;
   for (int i = 0; i < 5000; ++i) {
     text += Line("[1] Player" + std::to_string(i) + " (x)") + "\r\n";
@@ -235,12 +320,12 @@ TEST(ScanChatText, StopSetWhileALineIsHandledEndsTheScanAfterIt) {
     names.emplace_back(n);
     if (names.size() == 1500) stop = true;
   };
-  EXPECT_EQ(ScanChatText(text, callbacks), ScanResult::Stopped);
+  EXPECT_EQ(ScanText(text, callbacks), ScanResult::Stopped);
   EXPECT_EQ(names.size(), 1500u);
   EXPECT_EQ(names.back(), "Player1499");
 }
 
-TEST(ScanChatText, BreatheIsCalledAndCanStopTheScan) {
+TEST_P(ChatTextScan, BreatheIsCalledAndCanStopTheScan) {
   std::string text;
   for (int i = 0; i < 5000; ++i) {
     text += Line("[1] Player" + std::to_string(i) + " (x)") + "\r\n";
@@ -262,13 +347,13 @@ TEST(ScanChatText, BreatheIsCalledAndCanStopTheScan) {
     // As a Stop click handled during the window's turn would.
     if (!names.empty()) stop = true;
   };
-  EXPECT_EQ(ScanChatText(text, callbacks), ScanResult::Stopped);
+  EXPECT_EQ(ScanText(text, callbacks), ScanResult::Stopped);
   EXPECT_GE(breaths, 1);
   EXPECT_GE(names.size(), 1u);
   EXPECT_LT(names.size(), 5000u);
 }
 
-TEST(ScanChatText, BreatheDuringAVeryLongLine) {
+TEST_P(ChatTextScan, BreatheDuringAVeryLongLine) {
   // Few lines but many bytes: the window still gets its turns.
   const std::string text = Line("[1] First (x)") + "\r\n" +
                            Line(std::string(64 * kTextSlice, 'x')) + "\r\n" +
@@ -282,7 +367,7 @@ TEST(ScanChatText, BreatheDuringAVeryLongLine) {
     }
   };
   callbacks.breathe = [&] { events.emplace_back("breathe"); };
-  EXPECT_EQ(ScanChatText(text, callbacks), ScanResult::Finished);
+  EXPECT_EQ(ScanText(text, callbacks), ScanResult::Finished);
   ASSERT_GE(events.size(), 3u);
   EXPECT_EQ(events[0], "First");
   EXPECT_EQ(events[1], "breathe");
@@ -291,7 +376,7 @@ TEST(ScanChatText, BreatheDuringAVeryLongLine) {
 
 // Random texts with the characters that matter, scanned in slices, against
 // the plain rules above.
-TEST(ScanChatText, RandomTextsMatchThePlainRules) {
+TEST_P(ChatTextScan, RandomTextsMatchThePlainRules) {
   std::mt19937 rng(2004);
   const std::string body = "]] ((a [";
   const char* const ends[] = {"\r", "\n", "\r\n", "\n\r", "\r\n\r\n"};
@@ -322,7 +407,7 @@ TEST(ScanChatText, RandomTextsMatchThePlainRules) {
       names.emplace_back(n);
       if (names.size() == last + 1) stop = true;
     };
-    const ScanResult result = ScanChatText(text, callbacks);
+    const ScanResult result = ScanText(text, callbacks);
     ASSERT_EQ(names, Names(expected.names.begin(),
                            expected.names.begin() + last + 1))
         << "round " << round;
@@ -332,13 +417,13 @@ TEST(ScanChatText, RandomTextsMatchThePlainRules) {
   }
 }
 
-TEST(ScanChatLog, MissingFileIsNotOpened) {
+TEST_P(ChatLogScan, MissingFileIsNotOpened) {
   testenv::TempDir dir;
   EXPECT_EQ(ScanFile(dir.file("eqlog_Nobody_zeta.txt")).result,
             ScanResult::NotOpened);
 }
 
-TEST(ScanChatLog, EmptyFile) {
+TEST_P(ChatLogScan, EmptyFile) {
   testenv::TempDir dir;
   testenv::WriteFile(dir.file("log.txt"), "");
   const Scan scan = ScanFile(dir.file("log.txt"));
@@ -346,23 +431,7 @@ TEST(ScanChatLog, EmptyFile) {
   EXPECT_TRUE(scan.names.empty());
 }
 
-// Stops with the last line's name: a scan that then reaches the end of the
-// text has finished; only another line would see the stop.
-Scan ScanStoppingAtEachName(std::string_view text, const std::string& path) {
-  Scan scan;
-  bool stop = false;
-  ScanCallbacks callbacks;
-  callbacks.stopRequested = &stop;
-  callbacks.onName = [&](std::string_view n) {
-    scan.names.emplace_back(n);
-    stop = true;
-  };
-  scan.result = path.empty() ? ScanChatText(text, callbacks)
-                             : ScanChatLog(path, callbacks);
-  return scan;
-}
-
-TEST(ScanChatLog, LinesMeetingTheReadBoundary) {
+TEST_P(ChatLogScan, LinesMeetingTheReadBoundary) {
   testenv::TempDir dir;
   const std::string path = dir.file("log.txt");
   // CR is the last byte of the first read, LF the first of the second; the
@@ -398,7 +467,7 @@ TEST(ScanChatLog, LinesMeetingTheReadBoundary) {
             ScanResult::Stopped);
 }
 
-TEST(ScanChatLog, LineLongerThanTheReadBuffer) {
+TEST_P(ChatLogScan, LineLongerThanTheReadBuffer) {
   testenv::TempDir dir;
   // The "]" of "] " is the last byte of the first read, the blank the first
   // of the second; the line goes on through two more reads.
@@ -411,7 +480,7 @@ TEST(ScanChatLog, LineLongerThanTheReadBuffer) {
   EXPECT_EQ(ScanFile(dir.file("log.txt")).names, (Names{"Giant", "Small"}));
 }
 
-TEST(ScanChatLog, RandomLogMatchesThePlainRules) {
+TEST_P(ChatLogScan, RandomLogMatchesThePlainRules) {
   testenv::TempDir dir;
   std::mt19937 rng(5);
   const char* const ends[] = {"\r", "\n", "\r\n"};

@@ -1,0 +1,99 @@
+#pragma once
+// The raw names one scan has already reported. A who-listing line is far more
+// often a repeat than a new name, so the test must be cheap: an
+// open-addressed table of 16-byte slots that hold short names whole (player
+// names are short), so that a look-up touches one cache line.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gamefiles {
+
+class SeenNames {
+ public:
+  SeenNames();
+
+  // A name made ready for the table.
+  struct Key {
+    std::string_view name;
+    std::uint64_t hash;
+    // A name of up to 15 bytes is held in the slot itself: its length in the
+    // low byte and its bytes. A longer one holds 0xFF and a hash tag here.
+    std::uint64_t word0;
+    std::uint64_t word1;
+    bool Inline() const { return (word0 & 0xFF) != 0xFF; }
+  };
+  // `name` is not empty and at most 255 bytes long.
+  static Key KeyOf(std::string_view name);
+
+  // Fetches the key's slot into the cache ahead of Insert.
+  void Prefetch([[maybe_unused]] const Key& key) const {
+#if defined(__GNUC__)
+    __builtin_prefetch(&slots_[2 * Home(key.hash)]);
+#endif
+  }
+
+  // True when the name was not there before (it is then added).
+  bool Insert(const Key& key);
+
+ private:
+  static constexpr std::size_t kInlineLength = 15;
+
+  // Multiplicative hashing: the table takes the top bits of the product,
+  // which depend on every bit of the name's words.
+  static std::uint64_t InlineHash(std::uint64_t word0, std::uint64_t word1) {
+    return (word0 ^ (word1 * 0xC4CEB9FE1A85EC53ull)) * 0x9E3779B97F4A7C15ull;
+  }
+  static std::uint64_t HashBytes(std::string_view name);
+  std::size_t Capacity() const { return slots_.size() / 2; }
+  std::size_t Home(std::uint64_t hash) const {
+    return static_cast<std::size_t>(hash >> (64 - bits_));
+  }
+  std::size_t Next(std::size_t at) const { return (at + 1) & (Capacity() - 1); }
+  std::string_view LongName(std::uint64_t place) const;
+  void Grow();
+
+  std::vector<std::uint64_t> slots_;  // two words per slot; 0 is a free slot
+  unsigned bits_;                     // the table has 2^bits_ slots
+  std::string longNames_;  // names longer than a slot: a length byte, the bytes
+  std::size_t count_ = 0;
+};
+
+// Called for every who-listing line, so the compiler may inline it there.
+inline SeenNames::Key SeenNames::KeyOf(std::string_view name) {
+  Key key{name, 0, 0, 0};
+  const std::size_t n = name.size();
+  const char* p = name.data();
+  if (n <= kInlineLength) {
+    // The length in the low byte, then the bytes: two loads that may
+    // overlap cover every byte, and with the length they tell names apart.
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    if (n >= 8) {
+      std::memcpy(&head, p, 8);
+      std::memcpy(&tail, p + n - 8, 8);
+    } else if (n >= 4) {
+      std::uint32_t h, t;
+      std::memcpy(&h, p, 4);
+      std::memcpy(&t, p + n - 4, 4);
+      head = h;
+      tail = t;
+    } else {
+      for (std::size_t i = 0; i < n; ++i) {
+        head |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+      }
+    }
+    key.word0 = (head << 8) | n;
+    key.word1 = tail;
+    key.hash = InlineHash(key.word0, key.word1);
+  } else {
+    key.hash = HashBytes(name);
+    key.word0 = (key.hash << 8) | 0xFF;
+  }
+  return key;
+}
+
+}  // namespace gamefiles
