@@ -8,6 +8,7 @@
 
 #include "gamefiles/seennames.h"
 #include "platform/files.h"
+#include "tarnlib/cut.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -20,8 +21,6 @@ namespace {
 // A log line starts with the time stamp in brackets and a blank; the message
 // begins after them.
 constexpr std::size_t kStampLength = 27;
-// Only this much of the text after "] " is looked at for " (".
-constexpr std::size_t kRestLimit = 255;
 constexpr std::size_t kNone = std::string_view::npos;
 
 // Position of the first `first` directly followed by `second`, or kNone.
@@ -51,7 +50,7 @@ std::size_t FindPair(std::string_view text, char first, char second) {
 
 // The who-listing rule, the one place it is written. A line is taken whole,
 // or in pieces when it crosses a read buffer or is longer than any; only the
-// rule's state and at most kRestLimit bytes of the line are ever kept.
+// rule's state and at most tarn::kMaxCut bytes of the line are ever kept.
 class WhoLine {
  public:
   // The name of a line given whole.
@@ -85,7 +84,7 @@ class WhoLine {
       Keep(rest);
       rest = std::string_view(rest_, kept_);
     }
-    rest = rest.substr(0, kRestLimit);
+    rest = rest.substr(0, tarn::kMaxCut);
     const std::size_t open = FindPair(rest, ' ', '(');
     if (open == kNone || open == 0) return std::nullopt;
     return rest.substr(0, open);
@@ -134,7 +133,7 @@ class WhoLine {
   }
 
   void Keep(std::string_view bytes) {
-    const std::size_t take = std::min(kRestLimit - kept_, bytes.size());
+    const std::size_t take = std::min(tarn::kMaxCut - kept_, bytes.size());
     if (take == 0) return;  // an empty view may hold no address at all
     std::memcpy(rest_ + kept_, bytes.data(), take);
     kept_ += take;
@@ -144,7 +143,7 @@ class WhoLine {
   std::size_t stampSeen_ = 0;
   bool bracketLast_ = false;  // the last byte searched for "] " was "]"
   std::size_t kept_ = 0;      // bytes of the rest held in rest_
-  char rest_[kRestLimit];
+  char rest_[tarn::kMaxCut];
 };
 
 // Reads of the log; large enough that system calls cost nothing, small enough

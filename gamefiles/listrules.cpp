@@ -1,5 +1,9 @@
 #include "gamefiles/listrules.h"
 
+#include <algorithm>
+#include <unordered_set>
+
+#include "gamefiles/filenames.h"
 #include "gamefiles/namemarker.h"
 #include "platform/collation.h"
 #include "tarnlib/entries.h"
@@ -14,6 +18,38 @@ bool EntryBefore(const std::string& a, const std::string& b) {
   int byName = platform::CompareNames(tarn::CharacterOfEntry(a), tarn::CharacterOfEntry(b));
   if (byName != 0) return byName < 0;
   return a < b;
+}
+
+std::vector<std::string> SelectorEntries(const std::vector<std::string>& uiFileNames) {
+  std::vector<std::string> entries;
+  std::unordered_set<std::string> serverEntries;  // collation keys
+  for (const std::string& name : uiFileNames) {
+    std::string entry = EntryFromUiFileName(name);
+    if (entry.empty()) continue;
+    std::string server = tarn::TextBefore(entry, "_");
+    std::string serverEntry = server + std::string(tarn::kAllCharacters);
+    if (tarn::ReadInteger(server) == 0 &&
+        serverEntries.insert(platform::CollationKey(serverEntry)).second)
+      entries.push_back(serverEntry);
+    entries.push_back(entry);
+  }
+  std::stable_sort(entries.begin(), entries.end(), EntryBefore);
+  return entries;
+}
+
+int StartSelection(const std::vector<std::string>& entries, const std::string& stored) {
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (platform::CompareNames(entries[i], stored) == 0) return static_cast<int>(i);
+  return entries.empty() ? -1 : 0;
+}
+
+std::vector<std::string> CharactersOfServer(const std::vector<std::string>& entries,
+                                            const std::string& selected) {
+  std::vector<std::string> characters;
+  for (const std::string& entry : entries)
+    if (!entry.empty() && !tarn::IsServerEntry(entry) && tarn::SameServer(selected, entry))
+      characters.push_back(entry);
+  return characters;
 }
 
 int SelectionAfterRemoval(int removed, int remaining) {

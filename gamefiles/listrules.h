@@ -1,7 +1,7 @@
 #pragma once
-// The rules of the edited lists that need no window: the order of the
-// character selector, which row is selected after a removal, and what an
-// import adds and reports.
+// The rules of the edited lists that need no window: the character
+// selector's entries and their order, which row is selected after a removal,
+// and what an import adds and reports.
 #include <string>
 #include <vector>
 
@@ -12,6 +12,19 @@ namespace gamefiles {
 // The selector's order: each server's entry first, then its characters by
 // name; servers in alphabetical order.
 bool EntryBefore(const std::string& a, const std::string& b);
+
+// The selector's entries from the names of the game's UI files, in selector
+// order: one per character, and one "server: All Characters" per server
+// whose name does not read as a number.
+std::vector<std::string> SelectorEntries(const std::vector<std::string>& uiFileNames);
+
+// The entry shown at start: the stored one (ignoring case), else the first;
+// -1 when there are none.
+int StartSelection(const std::vector<std::string>& entries, const std::string& stored);
+
+// The characters among `entries` that share the server of `selected`.
+std::vector<std::string> CharactersOfServer(const std::vector<std::string>& entries,
+                                            const std::string& selected);
 
 // The row to select after removing row `removed` from a list that now holds
 // `remaining` names: the one that moved up into its place, else the new last

@@ -1,5 +1,7 @@
 #include "tarnlib/settings.h"
 
+#include <string>
+
 #include "platform/registry.h"
 #include "tarnlib/entries.h"
 #include "tarnlib/gamefolder.h"
@@ -87,13 +89,11 @@ bool WriteCharacter(const std::string& entry) {
   return true;
 }
 
-void WriteBuildOptions(int buildOption, bool includeLog) {
+void WriteBuildOptions(BuildOption buildOption, bool includeLog) {
   auto key = OpenForUse(RegRoot::CurrentUser, kSettingsKey);
   if (!key) return;
-  const char* option = buildOption == kOtherPlayers ? "1"
-                       : buildOption == kAllOthers  ? "2"
-                                                    : "0";
-  key->WriteString("BuildOptions", option);
+  // Stored as the option's number.
+  key->WriteString("BuildOptions", std::to_string(static_cast<int>(buildOption)));
   key->WriteString("IncludeLogFile", includeLog ? "1" : "0");
 }
 

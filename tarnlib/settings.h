@@ -52,6 +52,6 @@ StoredSettings ReadSettings();
 bool WriteCharacter(const std::string& entry);
 
 // After every confirmed build.
-void WriteBuildOptions(int buildOption, bool includeLog);
+void WriteBuildOptions(BuildOption buildOption, bool includeLog);
 
 }  // namespace tarn

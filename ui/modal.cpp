@@ -15,11 +15,11 @@ namespace modal {
 namespace {
 
 bool g_scripted = false;
-QQueue<int> g_answers;
+QQueue<Button> g_answers;
 QQueue<QString> g_folders;
 QList<Shown> g_shown;
 
-int CloseAnswer(int buttons) {
+Button CloseAnswer(Buttons buttons) {
   if (buttons & Cancel) return Cancel;
   if (buttons & No) return No;
   return Ok;
@@ -47,15 +47,15 @@ class Presenter : public tarn::MessagePresenter {
 
 }  // namespace
 
-int Show(QWidget* parent, const QString& caption, const QString& text,
-         Icon icon, int buttons) {
+Button Show(QWidget* parent, const QString& caption, const QString& text,
+            Icon icon, Buttons buttons) {
   if (g_scripted) {
     g_shown.append({caption, text, icon, buttons});
     if (g_answers.isEmpty()) return CloseAnswer(buttons);
     return g_answers.dequeue();
   }
   QMessageBox box(ToQt(icon), caption, text, QMessageBox::NoButton, parent);
-  struct Pair { int ours; QMessageBox::StandardButton qt; };
+  struct Pair { Button ours; QMessageBox::StandardButton qt; };
   const Pair pairs[] = {{Yes, QMessageBox::Yes}, {No, QMessageBox::No},
                         {Ok, QMessageBox::Ok}, {Cancel, QMessageBox::Cancel}};
   for (const Pair& p : pairs)
@@ -63,7 +63,7 @@ int Show(QWidget* parent, const QString& caption, const QString& text,
   // As on Windows, the first button (Yes, or else OK) is the default one
   // and has the focus; closing gives the close answer.
   box.setDefaultButton((buttons & Yes) ? QMessageBox::Yes : QMessageBox::Ok);
-  int close = CloseAnswer(buttons);
+  const Button close = CloseAnswer(buttons);
   for (const Pair& p : pairs)
     if (p.ours == close) box.setEscapeButton(box.button(p.qt));
   box.exec();
@@ -107,7 +107,7 @@ void SetScripted(bool scripted) {
   g_shown.clear();
 }
 bool Scripted() { return g_scripted; }
-void QueueAnswer(int button) { g_answers.enqueue(button); }
+void QueueAnswer(Button button) { g_answers.enqueue(button); }
 void QueueFolder(const QString& folder) { g_folders.enqueue(folder); }
 int PendingAnswers() { return static_cast<int>(g_answers.size() + g_folders.size()); }
 QList<Shown> TakeShown() {

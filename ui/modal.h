@@ -2,6 +2,7 @@
 // Every modal question and message of the program goes through here: message
 // boxes, confirmations, the standard error box and the folder chooser. Tests
 // queue answers first in, first out, and read back what the user was shown.
+#include <QFlags>
 #include <QList>
 #include <QString>
 
@@ -10,19 +11,20 @@ class QWidget;
 namespace modal {
 
 enum Button { Ok = 0x1, Yes = 0x2, No = 0x4, Cancel = 0x8 };
+Q_DECLARE_FLAGS(Buttons, Button)
 enum class Icon { Error, Warning, Question, Information };
 
 struct Shown {
   QString caption;
   QString text;
   Icon icon;
-  int buttons;
+  Buttons buttons;
 };
 
 // Shows a modal box and gives the button pressed. Closing the box by its
 // frame or Esc gives Cancel when offered, else No, else Ok.
-int Show(QWidget* parent, const QString& caption, const QString& text,
-         Icon icon, int buttons);
+Button Show(QWidget* parent, const QString& caption, const QString& text,
+            Icon icon, Buttons buttons);
 
 // The box for errors that end a handler: the message, then "." when its last
 // character sorts after "."; captioned with the application title.
@@ -40,9 +42,11 @@ void Install();
 // (none queued: the answer of closing the box) and is recorded.
 void SetScripted(bool scripted);
 bool Scripted();
-void QueueAnswer(int button);
+void QueueAnswer(Button button);
 void QueueFolder(const QString& folder);  // empty: Cancel
 int PendingAnswers();
 QList<Shown> TakeShown();
 
 }  // namespace modal
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(modal::Buttons)

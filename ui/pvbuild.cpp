@@ -53,17 +53,21 @@ TfBuild::TfBuild(QWidget* parent) : PlacedDialog(parent) {
   connect(bCan, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TfBuild::RestoreOptions(int buildOption, bool includeLog) {
-  if (buildOption == tarn::kOtherPlayers)
-    xPlayers->setChecked(true);
-  else if (buildOption == tarn::kAllOthers)
-    xAllOthers->setChecked(true);
-  else
-    xFriends->setChecked(true);
+QRadioButton* TfBuild::ButtonOf(tarn::BuildOption option) const {
+  switch (option) {
+    case tarn::kOtherPlayers: return xPlayers;
+    case tarn::kAllOthers: return xAllOthers;
+    case tarn::kOtherFriends: break;
+  }
+  return xFriends;
+}
+
+void TfBuild::RestoreOptions(tarn::BuildOption buildOption, bool includeLog) {
+  ButtonOf(buildOption)->setChecked(true);
   xIncludeLog->setChecked(includeLog);
 }
 
-int TfBuild::ChosenOption() const {
+tarn::BuildOption TfBuild::ChosenOption() const {
   if (xPlayers->isChecked()) return tarn::kOtherPlayers;
   if (xAllOthers->isChecked()) return tarn::kAllOthers;
   return tarn::kOtherFriends;
@@ -74,10 +78,7 @@ void TfBuild::FormActivate() {
       (!xPlayers->isEnabled() && xPlayers->isChecked()))
     xAllOthers->setChecked(true);
   gOptions->setFocus(Qt::ActiveWindowFocusReason);
-  if (QRadioButton* chosen = ChosenOption() == tarn::kOtherPlayers ? xPlayers
-                             : ChosenOption() == tarn::kAllOthers  ? xAllOthers
-                                                                  : xFriends)
-    chosen->setFocus(Qt::ActiveWindowFocusReason);
+  ButtonOf(ChosenOption())->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TfBuild::showEvent(QShowEvent* event) {

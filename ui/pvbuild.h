@@ -1,6 +1,7 @@
 #pragma once
 // TfBuild: the build options dialog. It keeps its choices between openings;
 // the builder reads them from its controls.
+#include "tarnlib/settings.h"
 #include "ui/placeddialog.h"
 
 class QCheckBox;
@@ -22,14 +23,17 @@ class TfBuild : public PlacedDialog {
   QPushButton* bCan;
 
   // The settings' "BuildOptions" and "IncludeLogFile" applied to the controls.
-  void RestoreOptions(int buildOption, bool includeLog);
-  // The option as stored: 1 xPlayers, 2 xAllOthers, else 0.
-  int ChosenOption() const;
+  void RestoreOptions(tarn::BuildOption buildOption, bool includeLog);
+  // The option whose button is checked.
+  tarn::BuildOption ChosenOption() const;
 
   void FormActivate();
 
  protected:
   void showEvent(QShowEvent* event) override;
+
+ private:
+  QRadioButton* ButtonOf(tarn::BuildOption option) const;
 };
 
 extern TfBuild* fBuild;

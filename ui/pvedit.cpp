@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "gamefiles/namelist.h"
+#include "tarnlib/cut.h"
 #include "ui/forms.h"
 #include "ui/guard.h"
 #include "ui/modal.h"
@@ -62,7 +63,7 @@ void TfEdit::bOKClick() {
   std::string name = Name();
   int i = TargetList ? TargetList->IndexOf(name) : -1;
   if (i >= 0 && i != EditIndex) {
-    modal::Show(this, "Error", (eName->text() + DuplicateMessage).left(255),
+    modal::Show(this, "Error", (eName->text() + DuplicateMessage).left(tarn::kMaxCut),
                 modal::Icon::Warning, modal::Ok);
     return;  // stays open with the typed text
   }

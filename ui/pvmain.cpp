@@ -459,7 +459,7 @@ void TfMain::FormClose() { tarn::WriteWindowPosition(x(), y()); }
 
 bool TfMain::FormCloseQuery() {
   if (!HasUnsavedChanges()) return true;
-  int answer = modal::Show(
+  const modal::Button answer = modal::Show(
       this, "Confirm",
       "You have made modified your Friends/Ignored lists. Do you want to save changes?",
       modal::Icon::Question, modal::Yes | modal::No | modal::Cancel);

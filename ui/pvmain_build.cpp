@@ -17,6 +17,7 @@
 #include "gamefiles/chatlog.h"
 #include "gamefiles/filenames.h"
 #include "gamefiles/knownplayers.h"
+#include "gamefiles/listrules.h"
 #include "platform/files.h"
 #include "tarnlib/entries.h"
 #include "tarnlib/settings.h"
@@ -116,10 +117,8 @@ void TfMain::bBuildClick() {
 }
 
 void TfMain::ImportOtherFriends() {
-  const std::string selected = SelectedEntry();
-  for (const std::string& entry : Entries())
-    if (!entry.empty() && !tarn::IsServerEntry(entry) && tarn::SameServer(selected, entry))
-      AddListFileToImport(gamefiles::ListFileName(entry));
+  for (const std::string& entry : gamefiles::CharactersOfServer(Entries(), SelectedEntry()))
+    AddListFileToImport(gamefiles::ListFileName(entry));
 }
 
 void TfMain::ImportOwnLists() { AddListFileToImport(SelectedListFileName()); }

@@ -7,13 +7,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <algorithm>
-#include <unordered_set>
-
 #include "gamefiles/filenames.h"
 #include "gamefiles/listfile.h"
 #include "gamefiles/listrules.h"
-#include "platform/collation.h"
 #include "platform/files.h"
 #include "tarnlib/entries.h"
 #include "tarnlib/messages.h"
@@ -50,30 +46,14 @@ std::vector<std::string> TfMain::Entries() const {
 }
 
 void TfMain::FillCharacterList() {
-  std::vector<std::string> entries;
-  std::unordered_set<std::string> serverEntries;  // collation keys
-  for (const std::string& name :
-       platform::ListFiles(GameDir + gamefiles::kUiFilePattern)) {
-    std::string entry = gamefiles::EntryFromUiFileName(name);
-    if (entry.empty()) continue;
-    std::string server = tarn::TextBefore(entry, "_");
-    std::string serverEntry = server + std::string(tarn::kAllCharacters);
-    if (tarn::ReadInteger(server) == 0 &&
-        serverEntries.insert(platform::CollationKey(serverEntry)).second)
-      entries.push_back(serverEntry);
-    entries.push_back(entry);
-  }
-  std::stable_sort(entries.begin(), entries.end(), gamefiles::EntryBefore);
+  const std::vector<std::string> entries = gamefiles::SelectorEntries(
+      platform::ListFiles(GameDir + gamefiles::kUiFilePattern));
   {
     QSignalBlocker block(cChar);
     cChar->clear();
     for (const std::string& entry : entries)
       cChar->addItem(FromFileName(entry), QByteArray::fromStdString(entry));
-    int select = -1;
-    for (size_t i = 0; i < entries.size() && select < 0; ++i)
-      if (platform::CompareNames(entries[i], SavedEntry) == 0) select = static_cast<int>(i);
-    if (select < 0 && !entries.empty()) select = 0;
-    cChar->setCurrentIndex(select);
+    cChar->setCurrentIndex(gamefiles::StartSelection(entries, SavedEntry));
   }
   cCharChange();
   cChar->update();
@@ -163,10 +143,8 @@ void TfMain::LoadServerCharacters() {
   cIgnored->Clear();
   if (ImportListStale) cImport->Clear();
   ImportListStale = false;
-  const std::string selected = SelectedEntry();
-  for (const std::string& entry : Entries())
-    if (!entry.empty() && !tarn::IsServerEntry(entry) && tarn::SameServer(selected, entry))
-      LoadCharacterLists(entry);
+  for (const std::string& entry : gamefiles::CharactersOfServer(Entries(), SelectedEntry()))
+    LoadCharacterLists(entry);
   if (cFriends->Count() <= MaxListEntries && cIgnored->Count() <= MaxListEntries)
     bSave->setEnabled(true);
   UpdateControls();
@@ -295,9 +273,8 @@ void TfMain::SaveServer(const std::string& e) {
     return;
   bExit->setEnabled(false);
   DisableListControls();
-  for (const std::string& entry : Entries())
-    if (!entry.empty() && !tarn::IsServerEntry(entry) && tarn::SameServer(e, entry))
-      SaveCharacterLists(entry);
+  for (const std::string& entry : gamefiles::CharactersOfServer(Entries(), e))
+    SaveCharacterLists(entry);
   UpdateControls();
   cChar->setEnabled(true);
   bCancel->setEnabled(false);

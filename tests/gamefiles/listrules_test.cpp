@@ -36,6 +36,49 @@ TEST(EntryBefore, Table) {
     EXPECT_EQ(gamefiles::EntryBefore(c.a, c.b), c.before) << c.a << " / " << c.b;
 }
 
+TEST(SelectorEntries, Table) {
+  const struct {
+    const char* what;
+    Names files;
+    Names entries;
+  } cases[] = {
+      {"none", {}, {}},
+      {"one character", {"UI_Arn_zeta.ini"}, {"zeta: All Characters", "zeta_Arn"}},
+      {"servers sorted, each entry first",
+       {"UI_Bob_zeta.ini", "UI_Cat_alpha.ini", "UI_Arn_zeta.ini"},
+       {"alpha: All Characters", "alpha_Cat", "zeta: All Characters", "zeta_Arn", "zeta_Bob"}},
+      {"one server entry per server, ignoring case",
+       {"UI_Arn_zeta.ini", "UI_Bob_ZETA.ini"},
+       {"zeta: All Characters", "zeta_Arn", "ZETA_Bob"}},
+      {"0 reads as no number", {"UI_Arn_0.ini"}, {"0: All Characters", "0_Arn"}},
+      {"names that give no character are left out",
+       {"UI_Arn_7.ini", "UI__zeta.ini", "notes.txt", "UI_Bob_zeta.ini"},
+       {"zeta: All Characters", "zeta_Bob"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(gamefiles::SelectorEntries(c.files), c.entries) << c.what;
+}
+
+TEST(StartSelection, Table) {
+  const Names entries = {"zeta: All Characters", "zeta_Arn", "zeta_Bob"};
+  EXPECT_EQ(gamefiles::StartSelection(entries, "zeta_Bob"), 2);
+  EXPECT_EQ(gamefiles::StartSelection(entries, "ZETA_bob"), 2);  // ignoring case
+  EXPECT_EQ(gamefiles::StartSelection(entries, "zeta_Gone"), 0);
+  EXPECT_EQ(gamefiles::StartSelection(entries, ""), 0);
+  EXPECT_EQ(gamefiles::StartSelection({}, "zeta_Arn"), -1);
+}
+
+TEST(CharactersOfServer, Table) {
+  const Names entries = {"alpha: All Characters", "alpha_Cat", "zeta: All Characters",
+                         "zeta_Arn", "zeta_Bob"};
+  EXPECT_EQ(gamefiles::CharactersOfServer(entries, "zeta: All Characters"),
+            (Names{"zeta_Arn", "zeta_Bob"}));
+  EXPECT_EQ(gamefiles::CharactersOfServer(entries, "zeta_Bob"),
+            (Names{"zeta_Arn", "zeta_Bob"}));  // the selected one among them
+  EXPECT_EQ(gamefiles::CharactersOfServer(entries, "alpha_Cat"), (Names{"alpha_Cat"}));
+  EXPECT_EQ(gamefiles::CharactersOfServer(entries, "beta_Dan"), Names{});
+}
+
 TEST(SelectionAfterRemoval, Table) {
   const struct {
     int removed, remaining, selected;
