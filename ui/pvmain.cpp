@@ -171,20 +171,36 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent) {
   for (QAction* a : {Add1, Edit1, Remove1, Add2, Edit2, Remove2, Import1, Import2})
     a->setEnabled(false);
 
-  friends_ = {cFriends, Label4, bImpF, bAddF, bEditF, bDelF, Import1, Add1, Edit1, Remove1,
-              "friends", "Add Friend", "Edit Friend", "&Friend:",
-              " is already your friend!",
-              "Some characters selected for import were already your friends!",
-              "Import friends", "Add new friend", "Edit selected friend",
-              "Remove selected friend", "Edit friend ", "Remove friend ",
-              "Edit selected friend", "Remove selected friend", LimitWarning("friends")};
-  ignored_ = {cIgnored, Label5, bImpG, bAddG, bEditG, bDelG, Import2, Add2, Edit2, Remove2,
-              "ignored", "Add Ignored", "Edit Ignored", "&Ignored:",
-              " is already ignored!",
-              "Some characters selected for import were already ignored!",
-              "Import ignored", "Add new ignored", "Edit ignored friend",
-              "Remove ignored friend", "Edit ignored ", "Remove ignored ",
-              "Edit selected ignored", "Remove selected ignored", LimitWarning("ignored")};
+  friends_ = {cFriends, Label4, bImpF, bAddF, bEditF, bDelF, Import1, Add1, Edit1, Remove1};
+  ignored_ = {cIgnored, Label5, bImpG, bAddG, bEditG, bDelG, Import2, Add2, Edit2, Remove2};
+  // Each text of the two lists: the friends list's, then the ignored list's.
+  const struct {
+    const char* ListCommands::*text;
+    const char* friends;
+    const char* ignored;
+  } texts[] = {
+      {&ListCommands::counterNoun, "friends", "ignored"},
+      {&ListCommands::addCaption, "Add Friend", "Add Ignored"},
+      {&ListCommands::editCaption, "Edit Friend", "Edit Ignored"},
+      {&ListCommands::nameLabel, "&Friend:", "&Ignored:"},
+      {&ListCommands::duplicate, " is already your friend!", " is already ignored!"},
+      {&ListCommands::severalDuplicates,
+       "Some characters selected for import were already your friends!",
+       "Some characters selected for import were already ignored!"},
+      {&ListCommands::importHint, "Import friends", "Import ignored"},
+      {&ListCommands::addHint, "Add new friend", "Add new ignored"},
+      {&ListCommands::editHint, "Edit selected friend", "Edit ignored friend"},
+      {&ListCommands::removeHint, "Remove selected friend", "Remove ignored friend"},
+      {&ListCommands::editNamedHint, "Edit friend ", "Edit ignored "},
+      {&ListCommands::removeNamedHint, "Remove friend ", "Remove ignored "},
+      {&ListCommands::editSelectedHint, "Edit selected friend", "Edit selected ignored"},
+      {&ListCommands::removeSelectedHint, "Remove selected friend", "Remove selected ignored"},
+  };
+  for (const auto& t : texts) {
+    friends_.*t.text = t.friends;
+    ignored_.*t.text = t.ignored;
+  }
+  for (ListCommands* c : {&friends_, &ignored_}) c->limitWarning = LimitWarning(c->counterNoun);
 
   // Tab order as the controls are used: the selector, the friends list with
   // the window's commands, the ignored list, the list commands, the import list.

@@ -159,21 +159,21 @@ class TfMain : public QWidget {
     QAction* addItem;
     QAction* editItem;
     QAction* removeItem;
-    const char* counterNoun;        // after the count: "friends"
-    const char* addCaption;         // the name dialog's title
-    const char* editCaption;
-    const char* nameLabel;          // the name dialog's caption
-    const char* duplicate;          // after the name that is already listed
-    const char* severalDuplicates;  // when more than one was
-    const char* importHint;         // button hints, before " for <character> on <server>"
-    const char* addHint;
-    const char* editHint;
-    const char* removeHint;
-    const char* editNamedHint;  // before the selected name
-    const char* removeNamedHint;
-    const char* editSelectedHint;  // with nothing selected
-    const char* removeSelectedHint;
-    std::string limitWarning;  // "You can only have 100 friends!"
+    const char* counterNoun = nullptr;          // after the count: "friends"
+    const char* addCaption = nullptr;           // the name dialog's title
+    const char* editCaption = nullptr;
+    const char* nameLabel = nullptr;            // the name dialog's caption
+    const char* duplicate = nullptr;            // after the name that is already listed
+    const char* severalDuplicates = nullptr;    // when more than one was
+    const char* importHint = nullptr;           // button hints, before " for <character> on <server>"
+    const char* addHint = nullptr;
+    const char* editHint = nullptr;
+    const char* removeHint = nullptr;
+    const char* editNamedHint = nullptr;        // before the selected name
+    const char* removeNamedHint = nullptr;
+    const char* editSelectedHint = nullptr;     // with nothing selected
+    const char* removeSelectedHint = nullptr;
+    std::string limitWarning = {};              // "You can only have 100 friends!"
   };
   ListCommands friends_;
   ListCommands ignored_;
