@@ -2,7 +2,7 @@
 // stop flag and a window callback that does nothing).
 //
 //   scan_bench FILE [SEARCH]   prints "seconds=S names=N breaths=B"
-// SEARCH names a line-end search (Sse2, Scalar); the default is the fastest.
+// SEARCH names a line-end search (Avx2, Sse2, Scalar); the default is the fastest.
 #include <chrono>
 #include <cstdio>
 #include <string>

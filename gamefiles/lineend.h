@@ -26,8 +26,9 @@ struct LineEndSearch {
                       std::uint32_t* ends);
 };
 
-// The searches this build has, fastest first: scans use the first. The
-// others serve processors without its instructions, and are tested here.
+// The searches this build and processor can run, fastest first: scans use
+// the first. The others serve processors without its instructions, and are
+// tested here.
 std::span<const LineEndSearch> LineEndSearches();
 
 }  // namespace gamefiles
