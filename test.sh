@@ -44,10 +44,9 @@ export WINEPREFIX="$PWD/build-win/wineprefix" WINEDEBUG=-all
 sh cmake/wine-prefix.sh
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
 cmake --build build-win -j"$jobs"
-# One wineserver for all the tests, ended with the script: a test that starts
-# just as the previous one's server is ending fails with "recvmsg: Connection
-# reset by peer". A server still running would refuse to become persistent.
-wineserver -k 2>/dev/null || true
-wineserver -p || true
-trap 'wineserver -k 2>/dev/null || true' EXIT
-ctest --test-dir build-win --output-on-failure -j2 --timeout 900
+# A test under Wine that starts just as the previous one's wineserver is
+# ending dies at once ("recvmsg: Connection reset by peer"), so a failed test
+# gets one more run here. (A server kept running instead keeps Wine's helper
+# processes, and the output pipes they inherited, open.) The same tests run
+# twice on Linux above without a second chance.
+ctest --test-dir build-win --output-on-failure -j2 --timeout 900 --repeat until-pass:2
