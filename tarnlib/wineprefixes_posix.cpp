@@ -17,6 +17,7 @@
 
 #include "platform/asciicase.h"
 #include "platform/files.h"
+#include "platform/textlines.h"
 #include "tarnlib/gamefolder.h"
 #include "tarnlib/settings.h"
 
@@ -187,20 +188,13 @@ bool KeyLineNames(std::string_view line, std::string_view path) {
   return false;  // cut off
 }
 
-bool StartsWith(std::string_view s, std::string_view start) {
-  return s.substr(0, start.size()) == start;
-}
-
 // Calls `line` with each line, without its line end and leading blanks,
 // until it returns false.
 template <typename F>
 void ForEachLine(std::string_view text, F line) {
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t lf = text.find('\n', pos);
-    std::string_view l = text.substr(pos, lf == std::string_view::npos ? lf : lf - pos);
-    pos = lf == std::string_view::npos ? text.size() : lf + 1;
-    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+  platform::LineReader reader(text);
+  for (platform::TextLine at; reader.Next(at);) {
+    std::string_view l = text.substr(at.begin, at.end - at.begin);
     while (!l.empty() && IsBlank(l.front())) l.remove_prefix(1);
     if (!line(l)) return;
   }
@@ -213,7 +207,7 @@ std::vector<std::optional<std::string>> ReadRegistryStrings(
   std::vector<std::optional<std::string>> values(keys.size());
   std::vector<bool> decided(keys.size(), false);
   size_t left = keys.size();
-  if (!StartsWith(text, kHeader)) return values;
+  if (!text.starts_with(kHeader)) return values;
   // Until a key is found only key lines matter: they are found by their
   // '[' without going through the value lines between them. Each '[' sends
   // the search on past its line, so the work stays linear in the text.
@@ -249,7 +243,7 @@ std::vector<std::optional<std::string>> ReadRegistryStrings(
         --left;
         // A plain string, or an expandable one (read unexpanded); anything
         // else (dword:, hex:, a list of strings) is not a folder.
-        if (StartsWith(value, "str(2):")) value.remove_prefix(7);
+        if (value.starts_with("str(2):")) value.remove_prefix(7);
         if (!value.empty() && value.front() == '"') {
           value.remove_prefix(1);
           if (std::optional<std::string> data = TakeEscaped(value, '"'))
