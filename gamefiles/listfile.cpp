@@ -42,10 +42,22 @@ int SlotOfKey(std::string_view key, std::string_view prefix) {
 }  // namespace
 
 std::vector<ListSlot> ReadListFile(const std::string& path) {
-  std::vector<ListSlot> slots(MaxListEntries);
   std::string bytes;
-  if (!platform::ReadWholeFile(path, bytes)) return slots;
+  if (!platform::ReadWholeFile(path, bytes)) return std::vector<ListSlot>(MaxListEntries);
+  return ParseListFile(std::move(bytes));
+}
 
+ListNames NamesOfSlots(const std::vector<ListSlot>& slots) {
+  ListNames names;
+  for (const ListSlot& slot : slots) {
+    if (!slot.friendName.empty()) names.friends.push_back(slot.friendName);
+    if (!slot.ignoredName.empty()) names.ignored.push_back(slot.ignoredName);
+  }
+  return names;
+}
+
+std::vector<ListSlot> ParseListFile(std::string bytes) {
+  std::vector<ListSlot> slots(MaxListEntries);
   const platform::ProfileText text(std::move(bytes));
   for (const auto& entry : text.Entries("Friends")) {
     if (const int i = SlotOfKey(entry.key, "Friend"); i >= 0)
