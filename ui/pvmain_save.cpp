@@ -218,11 +218,10 @@ bool TfMain::SaveLists() {
     gStatusPanel->setText(" Merged with changes made meanwhile to " +
                           FilesNamed(plan.changedFiles));
   }
-  if (server) UpdateControls();
+  UpdateControls();  // the counters of merged lists; a server's busy state ends
   cChar->setEnabled(true);
-  if (!server) bSave->setEnabled(false);
+  bSave->setEnabled(false);
   bCancel->setEnabled(false);
-  if (!server) SetScreenCursor(ScreenCursor::Default);
   return true;
 }
 
