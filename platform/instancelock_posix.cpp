@@ -7,7 +7,6 @@
 #include "platform/instancelock.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "platform/homefolder.h"
 
 namespace platform {
 namespace {
@@ -100,13 +101,9 @@ std::string CacheHome() {
   // The XDG rules ignore a relative $XDG_CACHE_HOME.
   std::string cache = Env("XDG_CACHE_HOME");
   if (!cache.empty() && cache[0] == '/') return WithoutTrailingSlash(cache);
-  std::string home = Env("HOME");
-  if (home.empty() || home[0] != '/') {
-    const passwd* pw = getpwuid(getuid());
-    home = pw && pw->pw_dir ? pw->pw_dir : "";
-  }
+  const std::string home = HomeFolder();
   if (home.empty()) return "";
-  return WithoutTrailingSlash(home) + "/.cache";
+  return (home == "/" ? "" : home) + "/.cache";
 }
 
 // Makes each missing folder of an absolute path, private to the user.

@@ -17,7 +17,6 @@
 // reader does not understand) is kept byte for byte when the file is
 // rewritten. Each access reads the file anew; writes replace it safely.
 #include <errno.h>
-#include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -32,6 +31,7 @@
 #include "platform/asciicase.h"
 #include "platform/error.h"
 #include "platform/files.h"
+#include "platform/homefolder.h"
 #include "platform/registry.h"
 #include "platform/textlines.h"
 
@@ -52,24 +52,25 @@ std::string NonEmptyEnv(const char* name) {
   return v ? std::string(v) : std::string();
 }
 
+// Empty when there is none: no home folder and no $XDG_CONFIG_HOME.
 std::string RegistryFolder() {
   std::string dir = NonEmptyEnv("PALVANE_REGISTRY_DIR");
   if (!dir.empty()) return dir;
+  // The XDG rules ignore a relative $XDG_CONFIG_HOME.
   std::string config = NonEmptyEnv("XDG_CONFIG_HOME");
   if (config.empty() || config[0] != '/') {
-    std::string home = NonEmptyEnv("HOME");
-    if (home.empty()) {
-      if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
-        home = pw->pw_dir;
-    }
-    config = home + "/.config";
+    const std::string home = HomeFolder();
+    if (home.empty()) return "";
+    config = (home == "/" ? "" : home) + "/.config";
   }
   return config + "/Kessadyne";
 }
 
+// Empty without a registry folder: such a file is missing and cannot be made.
 std::string RegistryFile(RegRoot root) {
   std::string dir = RegistryFolder();
-  if (!dir.empty() && dir.back() != '/') dir += '/';
+  if (dir.empty()) return "";
+  if (dir.back() != '/') dir += '/';
   return dir + RootFile(root);
 }
 

@@ -28,9 +28,9 @@
 
 namespace tarn::wine {
 
-// The game folder found under the home folder ($HOME) and $WINEPREFIX: of
-// the valid game folders found, the one played last (newest UI_*_*.ini,
-// else eqclient.ini); empty when there is none. Nothing is stored.
+// The game folder found under the home folder (platform::HomeFolder) and
+// $WINEPREFIX: of the valid game folders found, the one played last (newest
+// UI_*_*.ini, else eqclient.ini); empty when there is none. Nothing is stored.
 std::string FindGameFolder();
 
 // The string value `name` of the key `keyPath` ("Software\\...", relative

@@ -5,9 +5,7 @@
 #include "tarnlib/wineprefixes.h"
 
 #include <dirent.h>
-#include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,6 +15,7 @@
 
 #include "platform/asciicase.h"
 #include "platform/files.h"
+#include "platform/homefolder.h"
 #include "platform/textlines.h"
 #include "tarnlib/gamefolder.h"
 #include "tarnlib/settings.h"
@@ -314,14 +313,6 @@ class SeenFolders {
   std::vector<std::string> seen_;
 };
 
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home && *home) return WithoutTrailingSlashes(home);
-  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir)
-    return WithoutTrailingSlashes(pw->pw_dir);
-  return "";
-}
-
 // ---------------------------------------------------------------- Steam
 
 // The library folders named in a libraryfolders.vdf: the "path" entries
@@ -597,7 +588,7 @@ std::string MapWindowsPath(const std::string& prefix, std::string_view windowsPa
 }
 
 std::string FindGameFolder() {
-  const std::string home = HomeFolder();
+  const std::string home = platform::HomeFolder();
   const std::vector<std::string> libraries = SteamLibraries(home);
   std::vector<std::string> games;
   for (const std::string& prefix : Prefixes(home, libraries)) GamesInPrefix(prefix, games);
