@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/asciicase.h"
@@ -314,12 +315,27 @@ class SeenFolders {
 };
 
 // ---------------------------------------------------------------- Steam
+//
+// Steam's own files (steamapps/libraryfolders.vdf, which names the libraries,
+// and steamapps/appmanifest_<id>.acf, one per installed game) are blocks of
+// quoted keys and values:
+//
+//   "AppState"
+//   {
+//       "appid"        "205710"
+//       "name"         "EverQuest"
+//       "installdir"   "EverQuest"
+//   }
+//
+// A game runs from steamapps/common/<installdir>, under Proton with the
+// prefix steamapps/compatdata/<appid>/pfx. So only the games whose manifest
+// names EverQuest are looked at, never every game's folder and prefix: a
+// player with a hundred Windows games has a hundred prefixes.
 
-// The library folders named in a libraryfolders.vdf: the "path" entries
-// (and, in the older layout, the numbered entries directly inside the
-// outer block).
-std::vector<std::string> LibraryPaths(std::string_view vdf) {
-  std::vector<std::string> paths;
+// Calls `pair(depth, key, value)` for each key with a text value, `depth`
+// being the number of blocks around it.
+template <typename F>
+void ForEachVdfPair(std::string_view vdf, F pair) {
   int depth = 0;
   std::optional<std::string> key;  // a key waiting for its value
   size_t i = 0;
@@ -349,7 +365,7 @@ std::vector<std::string> LibraryPaths(std::string_view vdf) {
             text += d;
           }
         }
-        if (!closed) break;  // cut off
+        if (!closed) return;  // cut off
       } else {
         while (i < vdf.size() && !isSpace(vdf[i]) && vdf[i] != '{' && vdf[i] != '}' &&
                vdf[i] != '"')
@@ -359,15 +375,50 @@ std::vector<std::string> LibraryPaths(std::string_view vdf) {
         key = std::move(text);
         continue;
       }
-      const bool numbered = !key->empty() && std::all_of(key->begin(), key->end(), [](char k) {
-        return k >= '0' && k <= '9';
-      });
-      if (EqualIgnoringCase(*key, "path") || (depth == 1 && numbered))
-        paths.push_back(std::move(text));
+      pair(depth, std::as_const(*key), std::move(text));
       key.reset();
     }
   }
+}
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The library folders named in a libraryfolders.vdf: the "path" entries
+// (and, in the older layout, the numbered entries directly inside the
+// outer block).
+std::vector<std::string> LibraryPaths(std::string_view vdf) {
+  std::vector<std::string> paths;
+  ForEachVdfPair(vdf, [&](int depth, const std::string& key, std::string value) {
+    if (EqualIgnoringCase(key, "path") || (depth == 1 && AllDigits(key)))
+      paths.push_back(std::move(value));
+  });
   return paths;
+}
+
+struct SteamGame {
+  std::string appId;       // digits only
+  std::string installDir;  // one folder name
+};
+
+// The game an appmanifest describes, when it is EverQuest (by its name or its
+// folder's) and names its app and folder in a form that stays inside the
+// library.
+std::optional<SteamGame> EverQuestOfManifest(std::string_view acf) {
+  std::string appId, name, installDir;
+  ForEachVdfPair(acf, [&](int depth, const std::string& key, std::string value) {
+    if (depth != 1) return;
+    if (EqualIgnoringCase(key, "appid")) appId = std::move(value);
+    else if (EqualIgnoringCase(key, "name")) name = std::move(value);
+    else if (EqualIgnoringCase(key, "installdir")) installDir = std::move(value);
+  });
+  if (!AllDigits(appId) || installDir.empty() || installDir == "." || installDir == ".." ||
+      installDir.find('/') != std::string::npos ||
+      !(ContainsIgnoringCase(name, "everquest") || ContainsIgnoringCase(installDir, "everquest")))
+    return std::nullopt;
+  return SteamGame{std::move(appId), std::move(installDir)};
 }
 
 std::vector<std::string> SteamLibraries(const std::string& home) {
@@ -394,6 +445,44 @@ std::vector<std::string> SteamLibraries(const std::string& home) {
   return libraries;
 }
 
+// Games added to Steam by hand ("non-Steam games", such as the publisher's
+// launcher run under Proton) have no manifest; their ids are those of 2^31
+// and above, which Steam gives no game of its own.
+bool IsHandAddedGameId(std::string_view id) {
+  return AllDigits(id) && id.size() == 10 && id >= "2147483648" && id <= "4294967295";
+}
+
+struct SteamPlaces {
+  std::vector<std::string> gameFolders;  // steamapps/common/<installdir>
+  std::vector<std::string> prefixes;     // steamapps/compatdata/<appid>/pfx
+};
+
+// Where EverQuest may lie in the Steam libraries: the folders its manifests
+// name, its own Proton prefixes, and the prefixes of games added by hand.
+SteamPlaces EverQuestInSteam(const std::vector<std::string>& libraries) {
+  SteamPlaces places;
+  std::vector<std::string> ids;
+  for (const std::string& library : libraries) {
+    const std::string steamapps = library + "/steamapps/";
+    for (const std::string& name : platform::ListFiles(steamapps + "appmanifest_*.acf")) {
+      std::string acf;
+      if (!platform::ReadWholeFile(steamapps + name, acf)) continue;
+      if (std::optional<SteamGame> game = EverQuestOfManifest(acf)) {
+        places.gameFolders.push_back(steamapps + "common/" + game->installDir);
+        ids.push_back(std::move(game->appId));
+      }
+    }
+  }
+  // A game's prefix lies in its own library; the others cost a look each.
+  for (const std::string& library : libraries) {
+    const std::string compat = library + "/steamapps/compatdata/";
+    for (const std::string& id : ids) places.prefixes.push_back(compat + id + "/pfx");
+    for (const std::string& id : SubFolders(compat, true))
+      if (IsHandAddedGameId(id)) places.prefixes.push_back(compat + id + "/pfx");
+  }
+  return places;
+}
+
 // ---------------------------------------------------------------- prefixes
 
 bool IsPrefix(const std::string& path) {
@@ -401,7 +490,7 @@ bool IsPrefix(const std::string& path) {
 }
 
 std::vector<std::string> Prefixes(const std::string& home,
-                                  const std::vector<std::string>& steamLibraries) {
+                                  const std::vector<std::string>& steamPrefixes) {
   static const char* const kPrefixFolders[] = {
       "/.local/share/wineprefixes",
       "/Games",
@@ -423,10 +512,7 @@ std::vector<std::string> Prefixes(const std::string& home,
       for (const std::string& name : SubFolders(container, true)) add(Join(container, name));
     }
   }
-  for (const std::string& library : steamLibraries) {
-    const std::string compat = library + "/steamapps/compatdata";
-    for (const std::string& id : SubFolders(compat, true)) add(Join(compat, id) + "/pfx");
-  }
+  for (const std::string& prefix : steamPrefixes) add(prefix);
   return prefixes;
 }
 
@@ -589,17 +675,12 @@ std::string MapWindowsPath(const std::string& prefix, std::string_view windowsPa
 
 std::string FindGameFolder() {
   const std::string home = platform::HomeFolder();
-  const std::vector<std::string> libraries = SteamLibraries(home);
+  const SteamPlaces steam = EverQuestInSteam(SteamLibraries(home));
   std::vector<std::string> games;
-  for (const std::string& prefix : Prefixes(home, libraries)) GamesInPrefix(prefix, games);
+  for (const std::string& prefix : Prefixes(home, steam.prefixes)) GamesInPrefix(prefix, games);
   // Under Proton the game runs from the library itself.
-  for (const std::string& library : libraries) {
-    const std::string common = library + "/steamapps/common";
-    for (const std::string& name : SubFolders(common, true)) {
-      std::string folder = Join(common, name);
-      if (IsGame(folder)) games.push_back(std::move(folder));
-    }
-  }
+  for (const std::string& folder : steam.gameFolders)
+    if (IsGame(folder)) games.push_back(folder);
 
   std::string best;
   timespec bestTime{0, 0};

@@ -318,10 +318,22 @@ void TfMain::FormActivate() {
 }
 
 std::string TfMain::FindGameFolder() {
-  tarn::GameFolderSearch found = tarn::LocateGameFolder([this] {
-    dPath->Execute();
-    return ToFileName(dPath->Folder());
-  });
+  // The search may look through Wine prefixes and Steam libraries; the
+  // chooser and the messages come with the normal cursor, also after a
+  // registry error ends the search.
+  struct NormalCursorAfter {
+    ~NormalCursorAfter() { SetScreenCursor(ScreenCursor::Default); }
+  };
+  tarn::GameFolderSearch found;
+  {
+    NormalCursorAfter normalCursorAfter;
+    SetScreenCursor(ScreenCursor::AppStart);
+    found = tarn::LocateGameFolder([this] {
+      SetScreenCursor(ScreenCursor::Default);
+      dPath->Execute();
+      return ToFileName(dPath->Folder());
+    });
+  }
   if (found.warning == tarn::kGivenFolderMissing)
     gStatusPanel->setText(" WARNING: Specified directory (" +
                           FromFileName(tarn::CommandArgs) + ") not found!");
