@@ -31,6 +31,7 @@
 #include "platform/asciicase.h"
 #include "platform/error.h"
 #include "platform/files.h"
+#include "platform/hexbytes.h"
 #include "platform/homefolder.h"
 #include "platform/registry.h"
 #include "platform/textlines.h"
@@ -151,40 +152,6 @@ void AppendQuoted(std::string& out, std::string_view s) {
     out += c;
   }
   out += '"';
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = ascii::Fold(c);
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// Comma-separated hex bytes, perhaps broken over lines ending in '\'.
-// Nothing when they are malformed.
-std::optional<std::string> DecodeHex(std::string_view s) {
-  std::string compact;
-  for (char c : s)
-    if (!IsBlank(c) && c != '\\' && c != '\r' && c != '\n') compact += c;
-  if (!compact.empty() && compact.back() == ',') compact.pop_back();
-  std::string out;
-  if (compact.empty()) return out;
-  size_t pos = 0;
-  for (;;) {
-    size_t comma = compact.find(',', pos);
-    std::string_view item = std::string_view(compact).substr(
-        pos, comma == std::string::npos ? std::string::npos : comma - pos);
-    if (item.empty() || item.size() > 2) return std::nullopt;
-    int v = 0;
-    for (char d : item) {
-      int h = HexDigit(d);
-      if (h < 0) return std::nullopt;
-      v = v * 16 + h;
-    }
-    out += static_cast<char>(v);
-    if (comma == std::string::npos) return out;
-    pos = comma + 1;
-  }
 }
 
 // ---------------------------------------------------------------- parsing
@@ -322,7 +289,7 @@ std::vector<Entry> Parse(std::string_view text, RegRoot root) {
         e.end = lines[last].end;
         e.next = lines[last].next;
         if (hexType == 1 || hexType == 2) {
-          auto decoded = DecodeHex(
+          auto decoded = DecodeHexBytes(
               text.substr(dataStart, lines[last].end - dataStart));
           if (!decoded) {
             e.kind = Entry::Other;

@@ -16,6 +16,7 @@
 
 #include "platform/asciicase.h"
 #include "platform/files.h"
+#include "platform/hexbytes.h"
 #include "platform/homefolder.h"
 #include "platform/textlines.h"
 #include "tarnlib/gamefolder.h"
@@ -46,6 +47,11 @@ using platform::ascii::IsBlank;
 // \a \b \e \f \n \r \t \v (control characters), \x and up to four hex digits
 // (a UTF-16 unit: Wine writes every character above 127 so) and up to three
 // octal digits (a character code). Raw bytes are taken as they are.
+//
+// A string without its closing NUL, or of an odd length, is written as its
+// UTF-16LE bytes instead ("Path"=hex(2):43,00,3a,00,5c,00 for C:\ without the
+// NUL), as many as fit a line, the line ending in a backslash, then the next
+// ones on the following line after two blanks.
 
 constexpr std::string_view kHeader = "WINE REGISTRY Version 2";
 
@@ -98,13 +104,6 @@ class Utf16ToUtf8 {
   unsigned high_ = 0;
 };
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = platform::ascii::Fold(c);
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // The escaped text at the start of s up to the unescaped `end`; s is moved
 // past `end`. Nothing when the line stops first (a file cut off).
 std::optional<std::string> TakeEscaped(std::string_view& s, char end) {
@@ -136,8 +135,8 @@ std::optional<std::string> TakeEscaped(std::string_view& s, char end) {
       case 'x': {
         unsigned v = 0;
         int digits = 0;
-        for (; digits < 4 && i < s.size() && HexValue(s[i]) >= 0; ++digits)
-          v = v * 16 + static_cast<unsigned>(HexValue(s[i++]));
+        for (; digits < 4 && i < s.size() && platform::HexDigit(s[i]) >= 0; ++digits)
+          v = v * 16 + static_cast<unsigned>(platform::HexDigit(s[i++]));
         text.Unit(digits ? v : 'x');
         break;
       }
@@ -200,6 +199,68 @@ void ForEachLine(std::string_view text, F line) {
   }
 }
 
+// The text of UTF-16LE bytes up to the first NUL; an odd last byte is no
+// character.
+std::string Utf16LeText(std::string_view bytes) {
+  std::string out;
+  Utf16ToUtf8 text(out);
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const unsigned unit = static_cast<unsigned char>(bytes[i]) |
+                          static_cast<unsigned>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+    if (unit == 0) break;
+    text.Unit(unit);
+  }
+  text.Flush();
+  return out;
+}
+
+bool EndsWrapped(std::string_view line) {
+  while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
+  return !line.empty() && line.back() == '\\';
+}
+
+// Looks for the value `name` among the lines of a key (`values` starts right
+// after its key line). False when the key has no such value; else true, and
+// `data` holds its text when the value is a string that is not cut off.
+bool FindValue(std::string_view values, std::string_view name, std::optional<std::string>& data) {
+  platform::LineReader reader(values);
+  for (platform::TextLine at; reader.Next(at);) {
+    std::string_view value = values.substr(at.begin, at.end - at.begin);
+    while (!value.empty() && IsBlank(value.front())) value.remove_prefix(1);
+    if (value.empty()) continue;
+    if (value.front() == '[') return false;  // the next key
+    std::string valueName;                    // "@" is the unnamed value
+    if (value.front() == '"') {
+      value.remove_prefix(1);
+      std::optional<std::string> quoted = TakeEscaped(value, '"');
+      if (!quoted) continue;
+      valueName = std::move(*quoted);
+    } else if (value.front() == '@') {
+      value.remove_prefix(1);
+    } else {
+      continue;
+    }
+    if (!EqualIgnoringCase(valueName, name) || value.empty() || value.front() != '=') continue;
+    value.remove_prefix(1);
+    // A plain string or an expandable one (read unexpanded), as text or as
+    // bytes; anything else (dword:, hex:, a list of strings) is not a folder.
+    if (value.starts_with("str(2):")) value.remove_prefix(7);
+    if (!value.empty() && value.front() == '"') {
+      value.remove_prefix(1);
+      if (std::optional<std::string> text = TakeEscaped(value, '"'))
+        data = text->substr(0, text->find('\0'));
+    } else if (value.starts_with("hex(1):") || value.starts_with("hex(2):")) {
+      const size_t from = static_cast<size_t>(value.data() - values.data()) + 7;
+      while (EndsWrapped(values.substr(at.begin, at.end - at.begin)))
+        if (!reader.Next(at)) return true;  // cut off
+      if (std::optional<std::string> bytes = platform::DecodeHexBytes(values.substr(from, at.end - from)))
+        data = Utf16LeText(*bytes);
+    }
+    return true;
+  }
+  return false;
+}
+
 // The string value `name` of each of `keys`, in one pass over the text
 // (see ReadRegistryString).
 std::vector<std::optional<std::string>> ReadRegistryStrings(
@@ -222,35 +283,10 @@ std::vector<std::optional<std::string>> ReadRegistryStrings(
     if (start > 0 && text[start - 1] != '\n') continue;  // a '[' within a line
     for (size_t k = 0; k < keys.size(); ++k) {
       if (decided[k] || !KeyLineNames(line, keys[k])) continue;
-      ForEachLine(text.substr(eol + 1), [&](std::string_view value) {
-        if (value.empty()) return true;
-        if (value.front() == '[') return false;  // the next key
-        std::string valueName;                    // "@" is the unnamed value
-        if (value.front() == '"') {
-          value.remove_prefix(1);
-          std::optional<std::string> quoted = TakeEscaped(value, '"');
-          if (!quoted) return true;
-          valueName = std::move(*quoted);
-        } else if (value.front() == '@') {
-          value.remove_prefix(1);
-        } else {
-          return true;
-        }
-        if (!EqualIgnoringCase(valueName, name) || value.empty() || value.front() != '=')
-          return true;
-        value.remove_prefix(1);
+      if (FindValue(text.substr(eol + 1), name, values[k])) {
         decided[k] = true;
         --left;
-        // A plain string, or an expandable one (read unexpanded); anything
-        // else (dword:, hex:, a list of strings) is not a folder.
-        if (value.starts_with("str(2):")) value.remove_prefix(7);
-        if (!value.empty() && value.front() == '"') {
-          value.remove_prefix(1);
-          if (std::optional<std::string> data = TakeEscaped(value, '"'))
-            values[k] = data->substr(0, data->find('\0'));
-        }
-        return false;
-      });
+      }
     }
   }
   return values;

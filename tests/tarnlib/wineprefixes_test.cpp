@@ -318,6 +318,20 @@ TEST(WinePrefixes, ReadsWineRegistryText) {
       {"a lone surrogate", head + keyLine + R"("Path"="a\xd800b")" "\n", "a\xEF\xBF\xBD" "b"},
       {"cut at an escaped zero", head + keyLine + R"("Path"="C:\\EQ\0junk")" "\n", R"(C:\EQ)"},
       {"raw UTF-8 kept", head + keyLine + "\"Path\"=\"C:\\\\\xC3\x84\"\n", "C:\\\xC3\x84"},
+      // Wine writes a string without its closing NUL, or of an odd length,
+      // as its UTF-16LE bytes, wrapped after about 76 characters.
+      {"bytes of a string without its NUL, wrapped over lines",
+       head + keyLine + "\"Path\"=hex(2):43,00,3a,00,5c,00,50,00,72,00,6f,00,67,00,72,00,61,00,6d,00,20,00,\\\n"
+                        "  46,00,69,00,6c,00,65,00,73,00,5c,00,45,00,51,00\n",
+       R"(C:\Program Files\EQ)"},
+      {"bytes of a string of odd length, CR LF lines",
+       head + keyLine + "\"Path\"=hex(1):43,00,3a,00,\\\r\n  5c,00,45,00,51,00,00\r\n", R"(C:\EQ)"},
+      {"bytes up to a NUL, letters above 127, a pair of surrogates",
+       head + keyLine + "\"Path\"=hex(2):c4,00,3c,d8,ae,df,00,00,41,00\n", "\xC3\x84\xF0\x9F\x8E\xAE"},
+      {"bytes cut off after a wrapped line", head + keyLine + "\"Path\"=hex(2):43,00,3a,00,\\\n", std::nullopt},
+      {"bytes that are not hex", head + keyLine + "\"Path\"=hex(2):43,00,3z,00\n", std::nullopt},
+      {"bytes of another type", head + keyLine + "\"Path\"=hex:43,00,3a,00\n", std::nullopt},
+      {"bytes of a list of strings", head + keyLine + "\"Path\"=hex(7):43,00,00,00,00,00\n", std::nullopt},
       {"another key with the name as its start",
        head + "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\App Paths\\\\Everquest.exe2] 1\n"
               "\"Path\"=\"C:\\\\EQ\"\n",
