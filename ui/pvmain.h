@@ -16,6 +16,9 @@ class QPushButton;
 class QStatusBar;
 class NameListBox;
 class TBrowseForFolderDialog;
+namespace gamefiles {
+class KnownPlayers;
+}
 
 class TfMain : public QWidget {
   Q_OBJECT
@@ -108,7 +111,9 @@ class TfMain : public QWidget {
   void ImportOwnLists();
   void ImportPlayersKnownToSelected();
   void ImportAllKnownPlayers();
-  void ImportKnownPlayers(const std::string& entry);
+  // `known`: the file when it was read already.
+  void ImportKnownPlayers(const std::string& entry,
+                          const gamefiles::KnownPlayers* known = nullptr);
   void ImportFromLog(const std::string& entry);
   // Lets the window handle its pending events (by elapsed time during a
   // build) after adding the names collected so far.
