@@ -150,7 +150,9 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent) {
   gStatus = new QStatusBar(this);
   gStatus->setGeometry(0, 434, 632, 19);
   gStatus->setSizeGripEnabled(false);
-  gStatusPanel = new QLabel(" Palvane 1.3 - Friends and Ignored lists for EverQuest", gStatus);
+  gStatusPanel = new QLabel(QString(" ") + tarn::kProductName + " " + tarn::kProductVersion +
+                                " - Friends and Ignored lists for EverQuest",
+                            gStatus);
   gStatus->addWidget(gStatusPanel, 1);
 
   dPath = new TBrowseForFolderDialog(this);

@@ -45,7 +45,7 @@ TEST_F(WindowTest, StartsOnTheGivenFolderWithServersFirstAndWritesItsSettings) {
                      "[ServerData]\r\nVersion=1\r\n[ServerNames]\r\nzeta=Zeta Prime\r\n");
   Start();
 
-  EXPECT_EQ(fMain->windowTitle(), "Palvane 1.3");
+  EXPECT_EQ(fMain->windowTitle(), MainCaption());
   EXPECT_EQ(ApplicationTitle(), "Palvane");
   EXPECT_EQ(fMain->GameDir, game.path());
   EXPECT_EQ(Entries(), (QStringList{"kael: All Characters", "kael_Arn", "zeta: All Characters",
@@ -56,8 +56,8 @@ TEST_F(WindowTest, StartsOnTheGivenFolderWithServersFirstAndWritesItsSettings) {
   EXPECT_TRUE(ShownTexts().isEmpty());
 
   EXPECT_EQ(ReadValue(RegRoot::LocalMachine, tarn::kProductKey, ""), "Palvane");
-  EXPECT_EQ(ReadValue(RegRoot::LocalMachine, tarn::kProductKey, "Version"), "1.3");
-  EXPECT_EQ(ReadValue(RegRoot::LocalMachine, tarn::kProductKey, "Build"), "1.3.1.0");
+  EXPECT_EQ(ReadValue(RegRoot::LocalMachine, tarn::kProductKey, "Version"), tarn::kProductVersion);
+  EXPECT_EQ(ReadValue(RegRoot::LocalMachine, tarn::kProductKey, "Build"), tarn::kProductBuild);
 #ifdef _WIN32
   EXPECT_EQ(ReadValue(RegRoot::LocalMachine, tarn::kAppPathKey, "Path").back(), '\\');
 #else
@@ -186,7 +186,7 @@ TEST_F(WindowTest, RegistryValueOfAnotherTypeEndsTheStartUpWithTheStandardErrorB
 #endif
   CreateForms();
   fMain->show();
-  ASSERT_TRUE(WaitFor([] { return fMain->windowTitle() == "Palvane 1.3"; }));
+  ASSERT_TRUE(WaitFor([] { return fMain->windowTitle() == MainCaption(); }));
   QTest::qWait(50);
   const QList<modal::Shown> shown = modal::TakeShown();
   ASSERT_EQ(shown.size(), 1);
@@ -208,7 +208,7 @@ TEST_F(WindowTest, RegistryErrorInTheSearchLeavesTheNormalCursor) {
                      "\"EverQuestPath\"=dword:00000001\r\n");
   CreateForms();
   fMain->show();
-  ASSERT_TRUE(WaitFor([] { return fMain->windowTitle() == "Palvane 1.3"; }));
+  ASSERT_TRUE(WaitFor([] { return fMain->windowTitle() == MainCaption(); }));
   QTest::qWait(50);
   const QList<modal::Shown> shown = modal::TakeShown();
   ASSERT_EQ(shown.size(), 1);
@@ -242,7 +242,7 @@ TEST_F(WindowTest, FindsTheGameUnderWineWithoutAsking) {
   Start();
   EXPECT_EQ(fMain->GameDir, folder + "/");
   EXPECT_TRUE(ShownTexts().isEmpty());
-  EXPECT_EQ(fMain->StatusText(), " Palvane 1.3 - Friends and Ignored lists for EverQuest");
+  EXPECT_EQ(fMain->StatusText(), " " + MainCaption() + " - Friends and Ignored lists for EverQuest");
   EXPECT_EQ(Entries(), (QStringList{"zeta: All Characters", "zeta_Soandso"}));
   EXPECT_EQ(Names(fMain->cFriends), std::vector<std::string>{"Arn"});
   // Found again at each start, never stored.
