@@ -33,6 +33,7 @@
 #include "ui/pvbuild.h"
 #include "ui/text.h"
 
+using gamefiles::FitsListFile;
 using gamefiles::MaxListEntries;
 
 TfMain* fMain = nullptr;
@@ -368,7 +369,7 @@ void TfMain::UpdateControls() {
   UpdateListControls(friends_, haveEntry, importSelection);
   UpdateListControls(ignored_, haveEntry, importSelection);
   // Save refuses lists over the limit.
-  if (friends_.list->Count() > MaxListEntries || ignored_.list->Count() > MaxListEntries)
+  if (!FitsListFile(friends_.list->Count()) || !FitsListFile(ignored_.list->Count()))
     bSave->setEnabled(false);
   update();
   SetScreenCursor(ScreenCursor::Default);
@@ -380,12 +381,12 @@ void TfMain::UpdateListControls(ListCommands& c, bool haveEntry, bool importSele
     button->setEnabled(enabled);
     item->setEnabled(enabled);
   };
-  set(c.importButton, c.importItem, haveEntry && importSelection && count < MaxListEntries);
-  set(c.addButton, c.addItem, haveEntry && count < MaxListEntries);
+  set(c.importButton, c.importItem, haveEntry && importSelection && FitsListFile(count + 1));
+  set(c.addButton, c.addItem, haveEntry && FitsListFile(count + 1));
   set(c.editButton, c.editItem, c.list->ItemIndex() >= 0);
   set(c.removeButton, c.removeItem, c.list->ItemIndex() >= 0);
   c.counter->setText(QString::number(count) + " " + c.counterNoun);
-  MarkOverLimit(c.counter, count > MaxListEntries, FromCodePage(c.limitWarning));
+  MarkOverLimit(c.counter, !FitsListFile(count), FromCodePage(c.limitWarning));
 }
 
 void TfMain::DisableListControls() {
@@ -497,7 +498,7 @@ bool TfMain::FormCloseQuery() {
   if (answer == modal::No) return true;
   // Save refuses lists over the limit everywhere else; so does closing.
   for (const ListCommands* c : {&friends_, &ignored_}) {
-    if (c->list->Count() > MaxListEntries) {
+    if (!FitsListFile(c->list->Count())) {
       tarn::ShowWarning(c->limitWarning);
       return false;
     }
