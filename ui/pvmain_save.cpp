@@ -254,7 +254,8 @@ void TfMain::ListFilesChanged() {
   ShowLists(gamefiles::UnionOfLists(lists));
   UpdateControls();
   // A server's lists stay savable as they were; over the limit they are not.
-  if (saveEnabled && cFriends->Count() <= MaxListEntries && cIgnored->Count() <= MaxListEntries)
+  if (saveEnabled && gamefiles::FitsListFile(cFriends->Count()) &&
+      gamefiles::FitsListFile(cIgnored->Count()))
     bSave->setEnabled(true);
   gStatusPanel->setText(" Reloaded the lists changed meanwhile in " + FilesNamed(changed));
 }
