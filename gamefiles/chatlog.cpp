@@ -4,7 +4,6 @@
 #include <bit>
 #include <chrono>
 #include <cstring>
-#include <memory>
 
 #include "gamefiles/seennames.h"
 #include "platform/files.h"
@@ -345,13 +344,14 @@ ScanResult ScanChatLog(const std::string& path, const ScanCallbacks& callbacks,
   platform::SharedReader reader;
   if (!reader.Open(path)) return ScanResult::NotOpened;
 
-  const std::unique_ptr<char[]> buffer(new char[kReadSize]);
+  // Page-aligned: the kernel's copy into it is the larger part of the scan.
+  const platform::ReadBuffer buffer(kReadSize);
   Scanner scanner(callbacks, lineEnds);
   for (;;) {
     // A read error is taken as the end of the log: the names found up to it
     // stand, as after a stop.
-    const std::size_t got = reader.Read(buffer.get(), kReadSize);
-    if (got == 0 || !scanner.Feed(buffer.get(), got)) break;
+    const std::size_t got = reader.Read(buffer.data(), buffer.size());
+    if (got == 0 || !scanner.Feed(buffer.data(), got)) break;
   }
   return scanner.Finish();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // File-system services: the game-folder listing, case-blind lookup of game
 // files, whole-file reads and the safe replacement of a file's content.
+#include <cstddef>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +50,27 @@ ReplaceOutcome ReplaceFileContentOutcome(const std::string& path, std::string_vi
 
 // Full path of the running executable.
 std::string ExecutablePath();
+
+// A buffer that the system reads into, aligned to the page: the kernel's copy
+// from the page cache into a destination not 64-byte aligned ran about five
+// times slower on one machine, and `new char[]` gives an address 16 bytes past
+// a boundary.
+class ReadBuffer {
+ public:
+  explicit ReadBuffer(std::size_t size)
+      : data_(static_cast<char*>(::operator new[](size, kAlignment))), size_(size) {}
+  ~ReadBuffer() { ::operator delete[](data_, kAlignment); }
+  ReadBuffer(const ReadBuffer&) = delete;
+  ReadBuffer& operator=(const ReadBuffer&) = delete;
+
+  char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  static constexpr std::align_val_t kAlignment{4096};
+  char* data_;
+  std::size_t size_;
+};
 
 // Reads a text file from start to end while other programs may keep it open
 // for reading and writing (the game writes its chat logs while it runs).

@@ -130,15 +130,15 @@ bool ReadAll(int fd, std::string& bytes) {
   bytes.clear();
   struct stat st;
   if (fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
-  char buffer[65536];
+  const ReadBuffer buffer(65536);
   for (;;) {
-    ssize_t n = pread(fd, buffer, sizeof buffer, static_cast<off_t>(bytes.size()));
+    ssize_t n = pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(bytes.size()));
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
     }
     if (n == 0) return true;
-    bytes.append(buffer, static_cast<size_t>(n));
+    bytes.append(buffer.data(), static_cast<size_t>(n));
   }
 }
 

@@ -109,12 +109,13 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   LARGE_INTEGER size;
   if (GetFileSizeEx(file.h, &size) && size.QuadPart > 0)
     out.reserve(static_cast<size_t>(size.QuadPart));
-  char buffer[65536];
+  const ReadBuffer buffer(65536);
   for (;;) {
     DWORD got = 0;
-    if (!ReadFile(file.h, buffer, sizeof buffer, &got, nullptr)) return false;
+    if (!ReadFile(file.h, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
+      return false;
     if (got == 0) break;
-    out.append(buffer, got);
+    out.append(buffer.data(), got);
   }
   bytes.swap(out);
   return true;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -270,6 +271,16 @@ TEST(SharedReader, ReadsWhileAnotherProgramWrites) {
   // Reopening starts again from the beginning.
   ASSERT_TRUE(reader.Open(path));
   EXPECT_EQ(ReadAll(reader, 3), "first line\r\nsecond line\r\n");
+}
+
+// A buffer 16 bytes off a cache line made the kernel's copy into it five
+// times slower on one machine: every size is page-aligned.
+TEST(ReadBuffer, IsAlignedToThePage) {
+  for (size_t size : {size_t{1}, size_t{65536}, size_t{1} << 20}) {
+    const platform::ReadBuffer buffer(size);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.data()) % 4096, 0u) << size;
+    EXPECT_EQ(buffer.size(), size);
+  }
 }
 
 }  // namespace
