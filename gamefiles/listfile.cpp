@@ -39,14 +39,8 @@ int SlotOfKey(std::string_view key, std::string_view prefix) {
   return slot;
 }
 
-}  // namespace
-
-std::vector<ListSlot> ReadListFile(const std::string& path) {
+std::vector<ListSlot> SlotsOf(const platform::ProfileText& text) {
   std::vector<ListSlot> slots(MaxListEntries);
-  std::string bytes;
-  if (!platform::ReadWholeFile(path, bytes)) return slots;
-
-  const platform::ProfileText text(std::move(bytes));
   for (const auto& entry : text.Entries("Friends")) {
     if (const int i = SlotOfKey(entry.key, "Friend"); i >= 0)
       slots[i].friendName = NameOfSlot(entry.value);
@@ -56,6 +50,29 @@ std::vector<ListSlot> ReadListFile(const std::string& path) {
       slots[i].ignoredName = NameOfSlot(entry.value);
   }
   return slots;
+}
+
+}  // namespace
+
+std::vector<ListSlot> ReadListFile(const std::string& path) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(path, bytes)) return std::vector<ListSlot>(MaxListEntries);
+  return SlotsOf(platform::ProfileText(std::move(bytes)));
+}
+
+std::optional<std::vector<ListSlot>> ListSlotsOfText(std::string_view bytes) {
+  const platform::ProfileText text{std::string(bytes)};
+  if (!text.HasSection("Friends") && !text.HasSection("Ignored")) return std::nullopt;
+  return SlotsOf(text);
+}
+
+std::vector<std::string> NamesOfSlots(const std::vector<ListSlot>& slots) {
+  std::vector<std::string> names;
+  for (const ListSlot& slot : slots) {
+    if (!slot.friendName.empty()) names.push_back(slot.friendName);
+    if (!slot.ignoredName.empty()) names.push_back(slot.ignoredName);
+  }
+  return names;
 }
 
 void WriteListFile(const std::string& path,

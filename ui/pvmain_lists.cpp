@@ -89,13 +89,8 @@ void TfMain::LoadCharacterLists(const std::string& entry) {
 }
 
 void TfMain::AddListFileToImport(const std::string& fileName) {
-  std::vector<std::string> names;
-  for (const gamefiles::ListSlot& slot :
-       gamefiles::ReadListFile(platform::FindFile(GameDir, fileName))) {
-    if (!slot.friendName.empty()) names.push_back(slot.friendName);
-    if (!slot.ignoredName.empty()) names.push_back(slot.ignoredName);
-  }
-  cImport->AddMany(std::move(names));
+  cImport->AddMany(gamefiles::NamesOfSlots(
+      gamefiles::ReadListFile(platform::FindFile(GameDir, fileName))));
 }
 
 void TfMain::SaveCharacterLists(const std::string& entry) {
