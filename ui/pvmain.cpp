@@ -250,6 +250,7 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent) {
   popup(cImport, PopupMenu3);
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   on(escape, &QShortcut::activated, &TfMain::EscapePressed);
+  ConnectNameTransfers();
 
   Guarded([this] { FormCreate(); });
 }
