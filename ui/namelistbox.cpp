@@ -27,6 +27,18 @@ QVariant NameListModel::data(const QModelIndex& index, int role) const {
   return QVariant();
 }
 
+namespace {
+
+// The mark a list's drag carries: which model of which process made it.
+const char* const kListFormat = "application/x-palvane-list";
+
+QByteArray MarkOf(const NameListModel* model) {
+  return QByteArray::number(QCoreApplication::applicationPid()) + '/' +
+         QByteArray::number(reinterpret_cast<quintptr>(model));
+}
+
+}  // namespace
+
 Qt::ItemFlags NameListModel::flags(const QModelIndex& index) const {
   Qt::ItemFlags f = QAbstractListModel::flags(index);
   if (index.isValid()) f |= Qt::ItemIsDragEnabled;
@@ -45,7 +57,12 @@ QMimeData* NameListModel::mimeData(const QModelIndexList& indexes) const {
   for (int row : rows) names.push_back(names_.At(row));
   auto* data = new QMimeData;
   data->setText(TextOfNames(names));
+  data->setData(kListFormat, MarkOf(this));
   return data;
+}
+
+bool NameListModel::Made(const QMimeData* data) const {
+  return data && data->data(kListFormat) == MarkOf(this);
 }
 
 Qt::DropActions NameListModel::supportedDragActions() const { return Qt::CopyAction; }
@@ -254,9 +271,16 @@ void NameListBox::keyPressEvent(QKeyEvent* event) {
 // Local files go to the import list only; text to every list. Names
 // dragged within one list would only meet themselves.
 bool NameListBox::Accepts(const QDropEvent* event) const {
-  if (!isEnabled() || !mayReceive_ || !mayReceive_() || event->source() == this) return false;
+  if (!isEnabled() || !mayReceive_ || !mayReceive_() || model_->Made(event->mimeData()))
+    return false;
   if (!LocalFilesOf(event->mimeData()).isEmpty()) return takesFiles_;
   return event->mimeData()->hasText();
+}
+
+NameListBox* NameListBox::SourceOf(const QMimeData* data) const {
+  for (NameListBox* list : window()->findChildren<NameListBox*>())
+    if (list->model_->Made(data)) return list;
+  return nullptr;
 }
 
 void NameListBox::dragEnterEvent(QDragEnterEvent* event) {
@@ -293,7 +317,7 @@ void NameListBox::dropEvent(QDropEvent* event) {
   }
   std::vector<std::string> names = NamesOfText(event->mimeData()->text());
   if (names.empty()) return;
-  QPointer<NameListBox> from = qobject_cast<NameListBox*>(event->source());
+  QPointer<NameListBox> from = SourceOf(event->mimeData());
   QTimer::singleShot(0, this, [this, names = std::move(names), from] {
     emit namesArrived(names, from.data());
   });

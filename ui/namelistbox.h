@@ -26,6 +26,9 @@ class NameListModel : public QAbstractListModel {
   QStringList mimeTypes() const override;
   QMimeData* mimeData(const QModelIndexList& indexes) const override;
   Qt::DropActions supportedDragActions() const override;
+  // Whether this model made the data of a drag (its names as text, and a
+  // mark of the list they come from).
+  bool Made(const QMimeData* data) const;
 
   const gamefiles::NameList& Names() const { return names_; }
   int Add(std::string name);
@@ -94,6 +97,8 @@ class NameListBox : public QListView {
 
  private:
   bool Accepts(const QDropEvent* event) const;
+  // The list of this window that a drag's names come from, or none.
+  NameListBox* SourceOf(const QMimeData* data) const;
 
   NameListModel* model_;
   int programmatic_ = 0;
