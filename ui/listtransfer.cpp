@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
 #include "gamefiles/filenames.h"
@@ -34,21 +35,48 @@ QStringList LocalFilesOf(const QMimeData* data) {
 
 namespace {
 
-// The text of a file in the code page of names, or nothing for a binary
-// file. A byte-order mark says how the text is written (a text saved as
-// Unicode on Windows begins with one); without it the bytes are taken as
-// the game's own text files are, and a NUL byte marks a file that is not text.
+// How a text file's bytes are written: a byte-order mark names its encoding
+// (a text saved as Unicode on Windows begins with one); without one the
+// bytes are taken as the game's own text files are.
+std::optional<QStringConverter::Encoding> MarkedEncoding(const std::string& bytes) {
+  return QStringConverter::encodingForData(
+      QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+// Without a mark, a NUL byte shows a file that is not text.
+bool LooksBinary(const std::string& bytes) {
+  return !MarkedEncoding(bytes) && bytes.find('\0') != std::string::npos;
+}
+
+// The text of a file in the code page of names, or nothing for a binary file.
 std::optional<std::string> TextOfFile(const std::string& bytes) {
-  const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  if (const std::optional<QStringConverter::Encoding> marked =
-          QStringConverter::encodingForData(view)) {
+  if (const std::optional<QStringConverter::Encoding> marked = MarkedEncoding(bytes)) {
     QStringDecoder decode(*marked);
-    const QString text = decode(view);
+    const QString text =
+        decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
     if (decode.hasError()) return std::nullopt;
     return ToCodePage(text);
   }
-  if (bytes.find('\0') != std::string::npos) return std::nullopt;
+  if (LooksBinary(bytes)) return std::nullopt;
   return bytes;
+}
+
+enum class ReadResult { Read, Unreadable, Binary };
+
+// Reads a dropped file. Unless `whole`, a first block that is plainly not
+// text ends the read there: a picture or a film dropped by mistake is
+// not read to its end.
+ReadResult ReadDropped(const std::string& path, bool whole, std::string& bytes) {
+  platform::SharedReader reader;
+  if (!reader.Open(path)) return ReadResult::Unreadable;
+  constexpr std::size_t kBlock = std::size_t{1} << 16;
+  const std::unique_ptr<char[]> block(new char[kBlock]);
+  for (std::size_t got; (got = reader.Read(block.get(), kBlock)) > 0;) {
+    const bool first = bytes.empty();
+    bytes.append(block.get(), got);
+    if (first && !whole && LooksBinary(bytes)) return ReadResult::Binary;
+  }
+  return ReadResult::Read;
 }
 
 }  // namespace
@@ -66,12 +94,19 @@ DroppedFile ReadDroppedFile(const QString& path) {
     file.kind = DroppedFile::Kind::ChatLog;
     return file;
   }
+  // A list file is read whole: its sections decide what it is.
+  const bool listFileName = gamefiles::IsListFileName(fileName);
   std::string bytes;
-  if (!platform::ReadWholeFile(ToFileName(path), bytes)) {
+  const ReadResult read = ReadDropped(ToFileName(path), listFileName, bytes);
+  if (read == ReadResult::Unreadable) {
     file.refusal = "cannot be read";
     return file;
   }
-  if (gamefiles::IsListFileName(fileName)) {
+  if (read == ReadResult::Binary) {
+    file.refusal = "not a text file";
+    return file;
+  }
+  if (listFileName) {
     if (const auto lists = gamefiles::ListSlotsOfText(bytes)) {
       file.kind = DroppedFile::Kind::Names;
       file.names = gamefiles::NamesOfSlots(*lists);

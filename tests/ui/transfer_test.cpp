@@ -311,9 +311,10 @@ TEST_F(TransferTest, PasteAndDropOntoTheImportListAddAsABuildDoes) {
   AddCharacter("Soandso", "zeta", {"Arn"}, {"Grub"});
   Start("zeta_Soandso");
   ClickRow(fMain->cImport, fMain->cImport->IndexOf("Grub"));
+  ASSERT_TRUE(fMain->cImport->hasFocus());
   SetClipboard("zed\r\nARN\r" + QString(kStamp) + "[1 Bard] Bo b (Gnome)\n" + QString(256, 'L') +
                "\nCyra\nzed");
-  QTest::keyClick(fMain->cImport, Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
   // Sorted, case-blind repeats skipped, the counter updated, the selection
   // kept; the import list changes nothing that is saved.
   EXPECT_EQ(Names(fMain->cImport), (std::vector<std::string>{"Arn", "Bo b", "Cyra", "Grub", "zed"}));
@@ -323,6 +324,7 @@ TEST_F(TransferTest, PasteAndDropOntoTheImportListAddAsABuildDoes) {
   EXPECT_TRUE(ShownTexts().isEmpty());
   EXPECT_EQ(ApplicationTitle(), "Palvane");
   EXPECT_TRUE(fMain->cImport->isEnabled());
+  EXPECT_TRUE(fMain->cImport->hasFocus());  // the list lends it to Stop meanwhile
   EXPECT_TRUE(fMain->bBuild->isEnabled());
   EXPECT_FALSE(fMain->bStop->isEnabled());
 
