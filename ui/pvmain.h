@@ -128,8 +128,6 @@ class TfMain : public QWidget {
   QAction* Paste2;
   QAction* Copy3;
   QAction* Paste3;
-  // Pasting and dropping do something only when Import and Add could.
-  bool MayReceiveNames() const;
 
   // ---- event handlers ----
   void FormCreate();
@@ -199,6 +197,7 @@ class TfMain : public QWidget {
   void EditName(ListCommands& c);
   void RemoveName(ListCommands& c);
   void ImportNames(ListCommands& c);
+  void AddImported(ListCommands& c, const gamefiles::ImportResult& result);
   void ListClick(ListCommands& c);
   void UpdateListControls(ListCommands& c, bool haveEntry, bool importSelection);
   void ShowPlayerInfo(const std::string& player);
@@ -216,7 +215,8 @@ class TfMain : public QWidget {
 
   // Names in and out (pvmain_transfer.cpp).
   void ConnectNameTransfers();
-  void AddImported(ListCommands& c, const gamefiles::ImportResult& result);
+  // Pasting and dropping do something only when Import and Add could.
+  bool MayReceiveNames() const;
   void PasteNames(ListCommands& c, const std::vector<std::string>& names, NameListBox* from);
   void AddNamesToImport(const std::vector<std::string>& names);
   void ImportDroppedFiles(const QStringList& paths);

@@ -309,6 +309,7 @@ TEST_P(SideTest, NamesDroppedFromTheOtherListOrAnotherProgram) {
 
 TEST_F(TransferTest, PasteAndDropOntoTheImportListAddAsABuildDoes) {
   AddCharacter("Soandso", "zeta", {"Arn"}, {"Grub"});
+  AddCharacter("Other", "kael", {"Kaelfriend"});
   Start("zeta_Soandso");
   ClickRow(fMain->cImport, fMain->cImport->IndexOf("Grub"));
   ASSERT_TRUE(fMain->cImport->hasFocus());
@@ -353,6 +354,10 @@ TEST_F(TransferTest, PasteAndDropOntoTheImportListAddAsABuildDoes) {
   }));
   QTest::keyClick(fMain->cImport, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(fMain->cImport->Count(), 9);
+
+  // Like a build's names, they go when the selection moves to another server.
+  ChooseEntry("kael_Other");
+  EXPECT_EQ(Names(fMain->cImport), std::vector<std::string>{"Kaelfriend"});
 }
 
 TEST_F(TransferTest, FilesDroppedOnTheImportList) {
