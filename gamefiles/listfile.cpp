@@ -1,5 +1,6 @@
 #include "gamefiles/listfile.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,8 +40,26 @@ int SlotOfKey(std::string_view key, std::string_view prefix) {
   return slot;
 }
 
-std::vector<ListSlot> SlotsOf(const platform::ProfileText& text) {
+}  // namespace
+
+std::vector<ListSlot> ReadListFile(const std::string& path) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(path, bytes)) return std::vector<ListSlot>(MaxListEntries);
+  return ParseListFile(std::move(bytes));
+}
+
+ListNames NamesOfSlots(const std::vector<ListSlot>& slots) {
+  ListNames names;
+  for (const ListSlot& slot : slots) {
+    if (!slot.friendName.empty()) names.friends.push_back(slot.friendName);
+    if (!slot.ignoredName.empty()) names.ignored.push_back(slot.ignoredName);
+  }
+  return names;
+}
+
+std::vector<ListSlot> ParseListFile(std::string bytes) {
   std::vector<ListSlot> slots(MaxListEntries);
+  const platform::ProfileText text(std::move(bytes));
   for (const auto& entry : text.Entries("Friends")) {
     if (const int i = SlotOfKey(entry.key, "Friend"); i >= 0)
       slots[i].friendName = NameOfSlot(entry.value);
@@ -52,27 +71,11 @@ std::vector<ListSlot> SlotsOf(const platform::ProfileText& text) {
   return slots;
 }
 
-}  // namespace
-
-std::vector<ListSlot> ReadListFile(const std::string& path) {
-  std::string bytes;
-  if (!platform::ReadWholeFile(path, bytes)) return std::vector<ListSlot>(MaxListEntries);
-  return SlotsOf(platform::ProfileText(std::move(bytes)));
-}
-
 std::optional<std::vector<ListSlot>> ListSlotsOfText(std::string_view bytes) {
-  const platform::ProfileText text{std::string(bytes)};
+  std::string copy(bytes);
+  const platform::ProfileText text{copy};
   if (!text.HasSection("Friends") && !text.HasSection("Ignored")) return std::nullopt;
-  return SlotsOf(text);
-}
-
-std::vector<std::string> NamesOfSlots(const std::vector<ListSlot>& slots) {
-  std::vector<std::string> names;
-  for (const ListSlot& slot : slots) {
-    if (!slot.friendName.empty()) names.push_back(slot.friendName);
-    if (!slot.ignoredName.empty()) names.push_back(slot.ignoredName);
-  }
-  return names;
+  return ParseListFile(std::move(copy));
 }
 
 void WriteListFile(const std::string& path,

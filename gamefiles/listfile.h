@@ -21,13 +21,20 @@ struct ListSlot {
 // The 100 slots of a list file, read once. A missing or unreadable file gives
 // 100 empty slots. Values holding a line break or NUL count as no name.
 std::vector<ListSlot> ReadListFile(const std::string& path);
+// The same from a list file's bytes (a backup kept elsewhere).
+std::vector<ListSlot> ParseListFile(std::string bytes);
+
+// A file's two lists: the names of its slots in slot order.
+struct ListNames {
+  std::vector<std::string> friends;
+  std::vector<std::string> ignored;
+  bool operator==(const ListNames&) const = default;
+};
+ListNames NamesOfSlots(const std::vector<ListSlot>& slots);
 
 // The slots of a text that has a [Friends] or an [Ignored] section, as
 // ReadListFile reads them; nothing for a text with neither.
 std::optional<std::vector<ListSlot>> ListSlotsOfText(std::string_view bytes);
-
-// The names the slots hold: each slot's friend, then its ignored name.
-std::vector<std::string> NamesOfSlots(const std::vector<ListSlot>& slots);
 
 // Writes Friend0, Ignored0, Friend1, ... Ignored99 (names packed from slot 0,
 // the placeholder after them; names past the 100th are not written) in one

@@ -40,6 +40,12 @@ bool ReadWholeFile(const std::string& path, std::string& bytes);
 // could not be written; the file is then exactly as it was.
 bool ReplaceFileContent(const std::string& path, std::string_view bytes);
 
+// ReplaceFileContent, telling its two failures apart: `Unchanged`, the file
+// is exactly as it was; `Damaged`, a rewrite in place failed part-way and
+// writing the old content back failed too, so the file holds neither.
+enum class ReplaceOutcome { Replaced, Unchanged, Damaged };
+ReplaceOutcome ReplaceFileContentOutcome(const std::string& path, std::string_view bytes);
+
 // Full path of the running executable.
 std::string ExecutablePath();
 

@@ -293,8 +293,11 @@ void ProfileEdit::WriteString(std::string_view section, std::string_view key,
 }
 
 void ProfileEdit::Commit() {
-  if (!readable_ || !ReplaceFileContent(path_, text_.Bytes()))
-    throw PlatformError("Unable to write to " + path_);
+  const ReplaceOutcome outcome =
+      readable_ ? ReplaceFileContentOutcome(path_, text_.Bytes()) : ReplaceOutcome::Unchanged;
+  if (outcome == ReplaceOutcome::Damaged)
+    throw DamagedFileError("Unable to write to " + path_, path_);
+  if (outcome != ReplaceOutcome::Replaced) throw PlatformError("Unable to write to " + path_);
 }
 
 }  // namespace platform

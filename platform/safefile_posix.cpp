@@ -153,15 +153,16 @@ bool WriteWhole(int fd, std::string_view bytes) {
 // disk fails here with the old content intact; when a write, truncation or
 // sync fails all the same, the old content, read before the first byte
 // changed, is written back.
-bool RewriteInPlace(const std::string& target, std::string_view bytes) {
+ReplaceOutcome RewriteInPlace(const std::string& target, std::string_view bytes) {
+  constexpr ReplaceOutcome kUnchanged = ReplaceOutcome::Unchanged;
   // Read access too: a file whose old content cannot be kept is not touched.
   int fd = open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
+  if (fd < 0) return kUnchanged;
   struct stat st;
   std::string original;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !ReadAll(fd, original)) {
     close(fd);
-    return false;
+    return kUnchanged;
   }
   if (!bytes.empty()) {
     int err = posix_fallocate(fd, 0, static_cast<off_t>(bytes.size()));
@@ -171,17 +172,18 @@ bool RewriteInPlace(const std::string& target, std::string_view bytes) {
       if (fstat(fd, &now) == 0 && now.st_size != st.st_size)
         (void)ftruncate(fd, st.st_size);
       close(fd);
-      return false;
+      return kUnchanged;
     }
     // Any other error means the file system cannot reserve space; write
     // without a reservation.
   }
-  const bool ok = WriteWhole(fd, bytes);
-  if (!ok) (void)WriteWhole(fd, original);
+  ReplaceOutcome outcome = ReplaceOutcome::Replaced;
+  if (!WriteWhole(fd, bytes))
+    outcome = WriteWhole(fd, original) ? kUnchanged : ReplaceOutcome::Damaged;
   // After a successful sync the content is on the disk: close's result adds
   // nothing to it.
   close(fd);
-  return ok;
+  return outcome;
 }
 
 void SyncFolder(const std::string& dir) {
@@ -206,18 +208,23 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
 }
 
 bool ReplaceFileContent(const std::string& path, std::string_view bytes) {
-  if (path.empty() || path.back() == '/') return false;
+  return ReplaceFileContentOutcome(path, bytes) == ReplaceOutcome::Replaced;
+}
+
+ReplaceOutcome ReplaceFileContentOutcome(const std::string& path, std::string_view bytes) {
+  constexpr ReplaceOutcome kUnchanged = ReplaceOutcome::Unchanged;
+  if (path.empty() || path.back() == '/') return kUnchanged;
   std::string target;
-  if (!ResolveLinks(path, target)) return false;
+  if (!ResolveLinks(path, target)) return kUnchanged;
 
   struct stat st;
   bool exists = stat(target.c_str(), &st) == 0;
-  if (!exists && errno != ENOENT) return false;
+  if (!exists && errno != ENOENT) return kUnchanged;
   if (exists) {
-    if (!S_ISREG(st.st_mode)) return false;
+    if (!S_ISREG(st.st_mode)) return kUnchanged;
     // Read-only by its permission bits: refused, even where the system would
     // let this user write (root), as the read-only attribute is on Windows.
-    if ((st.st_mode & 0222) == 0) return false;
+    if ((st.st_mode & 0222) == 0) return kUnchanged;
     // A rename would split the file from its other names.
     if (st.st_nlink > 1) return RewriteInPlace(target, bytes);
   }
@@ -232,13 +239,13 @@ bool ReplaceFileContent(const std::string& path, std::string_view bytes) {
     // inodes): rewrite in place. A missing folder fails.
     if (exists && errno != ENOENT && errno != ENOTDIR)
       return RewriteInPlace(target, bytes);
-    return false;
+    return kUnchanged;
   }
 
   auto discard = [&](int openFd) {
     if (openFd >= 0) close(openFd);
     unlink(temp.c_str());
-    return false;
+    return kUnchanged;
   };
 
   if (exists) {
@@ -259,7 +266,7 @@ bool ReplaceFileContent(const std::string& path, std::string_view bytes) {
   if (close(fd) != 0) return discard(-1);
   if (rename(temp.c_str(), target.c_str()) != 0) return discard(-1);
   SyncFolder(dir);
-  return true;
+  return ReplaceOutcome::Replaced;
 }
 
 }  // namespace platform

@@ -171,4 +171,9 @@ bool ReplaceFileContent(const std::string& path, std::string_view bytes) {
   return true;
 }
 
+// Nothing is rewritten in place here: a failure leaves the file as it was.
+ReplaceOutcome ReplaceFileContentOutcome(const std::string& path, std::string_view bytes) {
+  return ReplaceFileContent(path, bytes) ? ReplaceOutcome::Replaced : ReplaceOutcome::Unchanged;
+}
+
 }  // namespace platform

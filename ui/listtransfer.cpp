@@ -107,9 +107,12 @@ DroppedFile ReadDroppedFile(const QString& path) {
     return file;
   }
   if (listFileName) {
-    if (const auto lists = gamefiles::ListSlotsOfText(bytes)) {
+    if (const auto found = gamefiles::ListSlotsOfText(bytes)) {
+      gamefiles::ListNames lists = gamefiles::NamesOfSlots(*found);
       file.kind = DroppedFile::Kind::Names;
-      file.names = gamefiles::NamesOfSlots(*lists);
+      file.names = std::move(lists.friends);
+      file.names.insert(file.names.end(), std::make_move_iterator(lists.ignored.begin()),
+                        std::make_move_iterator(lists.ignored.end()));
       return file;
     }
   }

@@ -271,10 +271,10 @@ void NameListBox::keyPressEvent(QKeyEvent* event) {
 // Local files go to the import list only; text to every list. Names
 // dragged within one list would only meet themselves.
 bool NameListBox::Accepts(const QDropEvent* event) const {
-  if (!isEnabled() || !mayReceive_ || !mayReceive_() || model_->Made(event->mimeData()))
-    return false;
-  if (!LocalFilesOf(event->mimeData()).isEmpty()) return takesFiles_;
-  return event->mimeData()->hasText();
+  const QMimeData* data = event->mimeData();
+  if (!data || !isEnabled() || !mayReceive_ || !mayReceive_() || model_->Made(data)) return false;
+  if (!LocalFilesOf(data).isEmpty()) return takesFiles_;
+  return data->hasText();
 }
 
 NameListBox* NameListBox::SourceOf(const QMimeData* data) const {

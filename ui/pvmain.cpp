@@ -29,6 +29,7 @@
 #include "ui/cursor.h"
 #include "ui/forms.h"
 #include "ui/guard.h"
+#include "ui/listwatch.h"
 #include "ui/namelistbox.h"
 #include "ui/pvbuild.h"
 #include "ui/text.h"
@@ -170,6 +171,10 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent) {
   Import2 = PopupMenu3->addAction("Im&port ignored from list");
   for (QAction* a : {Add1, Edit1, Remove1, Add2, Edit2, Remove2, Import1, Import2})
     a->setEnabled(false);
+  for (QMenu* menu : {PopupMenu1, PopupMenu2}) menu->addSeparator();
+  Restore1 = PopupMenu1->addAction("Restore earlier &lists...");
+  Restore2 = PopupMenu2->addAction("Restore earlier &lists...");
+  for (QAction* a : {Restore1, Restore2}) a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
 
   friends_ = {cFriends, Label4, bImpF, bAddF, bEditF, bDelF, Import1, Add1, Edit1, Remove1};
   ignored_ = {cIgnored, Label5, bImpG, bAddG, bEditG, bDelG, Import2, Add2, Edit2, Remove2};
@@ -252,6 +257,23 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent) {
   on(escape, &QShortcut::activated, &TfMain::EscapePressed);
   ConnectNameTransfers();
 
+  // Nothing lost to the game or a slip: restore, the watch on the shown
+  // files and the look for the running game.
+  on(Restore1, &QAction::triggered, &TfMain::RestoreEarlierLists);
+  on(Restore2, &QAction::triggered, &TfMain::RestoreEarlierLists);
+  for (QMenu* menu : {PopupMenu1, PopupMenu2}) {
+    connect(menu, &QMenu::aboutToShow, this, [this] {
+      for (QAction* a : {Restore1, Restore2}) a->setEnabled(RestoreAllowed());
+    });
+  }
+  auto* restore = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
+  on(restore, &QShortcut::activated, &TfMain::RestoreEarlierLists);
+  watch_ = new ListWatch(this);
+  on(watch_, &ListWatch::settled, &TfMain::ListFilesChanged);
+  gameCheck_ = new QTimer(this);
+  gameCheck_->setInterval(3000);
+  on(gameCheck_, &QTimer::timeout, &TfMain::CheckGameRunning);
+
   Guarded([this] { FormCreate(); });
 }
 
@@ -310,6 +332,8 @@ void TfMain::FormActivate() {
     tarn::SyncServerNames(ProgramDir);
     FillCharacterList();
     FirstActivation = false;
+    CheckGameRunning();
+    gameCheck_->start();
     // The selector takes the focus this once; afterwards the control that
     // had it keeps it when a dialog closes or the user comes back from
     // another program, so an arrow key never switches characters unasked.
@@ -489,6 +513,7 @@ bool TfMain::FormCloseQuery() {
       return false;
     }
   }
-  bSaveClick();
-  return true;
+  // A save declined (the server's warning, the game running) or not made
+  // keeps the window and its edits.
+  return SaveLists();
 }

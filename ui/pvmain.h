@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "gamefiles/listsave.h"
+
 class QAction;
 class QComboBox;
 class QLabel;
@@ -16,6 +18,8 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
+class QTimer;
+class ListWatch;
 class NameListBox;
 class TBrowseForFolderDialog;
 namespace gamefiles {
@@ -82,6 +86,8 @@ class TfMain : public QWidget {
   QAction* Remove2;
   QAction* Import1;
   QAction* Import2;
+  QAction* Restore1;  // "Restore earlier lists..." of the friends list
+  QAction* Restore2;  // and of the ignored list
 
   // ---- window operations ----
   void UpdateControls();
@@ -98,7 +104,6 @@ class TfMain : public QWidget {
   void FillCharacterList();
   void LoadCharacterLists(const std::string& entry);
   void AddListFileToImport(const std::string& fileName);
-  void SaveCharacterLists(const std::string& entry);
   void SetListedCounter();
 
   // ---- list editing ----
@@ -106,6 +111,19 @@ class TfMain : public QWidget {
   void LoadServerCharacters();
   void EnterUnsavedState();
   bool HasUnsavedChanges() const;
+
+  // ---- the lists against the disk: nothing lost to the game or a slip ----
+  // Save's work; false when nothing was saved (declined, or the merged lists
+  // over the limit).
+  bool SaveLists();
+  // Looks whether the game runs and says so in the status line.
+  void CheckGameRunning();
+  bool GameRunning() const { return gameRunning_; }
+  // The shown entry's list files changed on disk (and have settled).
+  void ListFilesChanged();
+  // Ctrl+R: puts back the lists of an earlier save.
+  void RestoreEarlierLists();
+  bool RestoreAllowed() const;
 
   // ---- import-list builder ----
   bool Building() const { return building_; }
@@ -158,6 +176,7 @@ class TfMain : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -201,7 +220,13 @@ class TfMain : public QWidget {
   void ListClick(ListCommands& c);
   void UpdateListControls(ListCommands& c, bool haveEntry, bool importSelection);
   void ShowPlayerInfo(const std::string& player);
-  void SaveServer(const std::string& entry);
+  bool ConfirmSave(const std::string& entry);
+  void RestoreServer(const std::string& entry);
+  std::vector<std::string> ListFileNamesOf(const std::string& entry) const;
+  gamefiles::ListNames ShownLists() const;
+  // Shows the lists, keeping the selected names selected where they remain.
+  void ShowLists(const gamefiles::ListNames& lists);
+  void WatchShownFiles();
   void FlushPendingImports();     // one chunk of the names found
   void FlushAllPendingImports();  // all of them, the window breathing between chunks
   void ImportName(std::string name);
@@ -226,6 +251,11 @@ class TfMain : public QWidget {
   bool closeAfterBuild_ = false;
   bool saveCancelBefore_[2] = {false, false};
   std::deque<std::string> pendingImports_;  // found, not yet in the import list
+  gamefiles::LoadedLists loaded_;  // each shown list file's lists as loaded or saved
+  ListWatch* watch_ = nullptr;
+  QTimer* gameCheck_ = nullptr;
+  bool gameRunning_ = false;
+  QString statusBeforeGame_;  // the status line the game's note covers
   QString captionBeforeBuild_;
   QPointer<QWidget> focusBeforeBuild_;
 };

@@ -67,8 +67,11 @@ void TfMain::SetListedCounter() {
 
 void TfMain::LoadCharacterLists(const std::string& entry) {
   if (entry.empty()) return;
-  std::vector<gamefiles::ListSlot> fileSlots = gamefiles::ReadListFile(
-      platform::FindFile(GameDir, gamefiles::ListFileName(entry)));
+  const std::string fileName = gamefiles::ListFileName(entry);
+  std::vector<gamefiles::ListSlot> fileSlots =
+      gamefiles::ReadListFile(platform::FindFile(GameDir, fileName));
+  // What the file held, for telling at Save whether it changed meanwhile.
+  loaded_[fileName] = gamefiles::NamesOfSlots(fileSlots);
   std::vector<std::string> friends, ignored, imports;
   for (const gamefiles::ListSlot& slot : fileSlots) {
     if (StopRequested) break;
@@ -89,15 +92,13 @@ void TfMain::LoadCharacterLists(const std::string& entry) {
 }
 
 void TfMain::AddListFileToImport(const std::string& fileName) {
-  cImport->AddMany(gamefiles::NamesOfSlots(
-      gamefiles::ReadListFile(platform::FindFile(GameDir, fileName))));
-}
-
-void TfMain::SaveCharacterLists(const std::string& entry) {
-  if (entry.empty()) return;
-  gamefiles::WriteListFile(
-      platform::FindFile(GameDir, gamefiles::ListFileName(entry)),
-      cFriends->Names().Names(), cIgnored->Names().Names());
+  std::vector<std::string> names;
+  for (const gamefiles::ListSlot& slot :
+       gamefiles::ReadListFile(platform::FindFile(GameDir, fileName))) {
+    if (!slot.friendName.empty()) names.push_back(slot.friendName);
+    if (!slot.ignoredName.empty()) names.push_back(slot.ignoredName);
+  }
+  cImport->AddMany(std::move(names));
 }
 
 // ---------------------------------------------------------------- loading
@@ -124,7 +125,9 @@ void TfMain::LoadSelectedCharacter() {
   cIgnored->Clear();
   if (ImportListStale) cImport->Clear();
   ImportListStale = false;
+  loaded_.clear();
   LoadCharacterLists(SelectedEntry());
+  WatchShownFiles();
   UpdateControls();
 }
 
@@ -138,8 +141,10 @@ void TfMain::LoadServerCharacters() {
   cIgnored->Clear();
   if (ImportListStale) cImport->Clear();
   ImportListStale = false;
+  loaded_.clear();
   for (const std::string& entry : gamefiles::CharactersOfServer(Entries(), SelectedEntry()))
     LoadCharacterLists(entry);
+  WatchShownFiles();
   if (cFriends->Count() <= MaxListEntries && cIgnored->Count() <= MaxListEntries)
     bSave->setEnabled(true);
   UpdateControls();
@@ -235,49 +240,7 @@ void TfMain::bDelGClick() { RemoveName(ignored_); }
 void TfMain::bImpFClick() { ImportNames(friends_); }
 void TfMain::bImpGClick() { ImportNames(ignored_); }
 
-// ---------------------------------------------------------------- save
-
-void TfMain::bSaveClick() {
-  const std::string e = SelectedEntry();
-  try {
-    if (!tarn::IsServerEntry(e)) {
-      SetScreenCursor(ScreenCursor::AppStart);
-      SaveCharacterLists(e);
-      cChar->setEnabled(true);
-      bSave->setEnabled(false);
-      bCancel->setEnabled(false);
-      SetScreenCursor(ScreenCursor::Default);
-    } else {
-      SaveServer(e);
-    }
-  } catch (...) {
-    // The files written before the failing one hold the new lists; the
-    // window keeps its lists and stays in the unsaved-changes state.
-    bSave->setEnabled(true);
-    UpdateControls();
-    cChar->setEnabled(false);
-    bCancel->setEnabled(true);
-    throw;
-  }
-}
-
-void TfMain::SaveServer(const std::string& e) {
-  const QString question =
-      "Saving the current Friends/Ignored lists to All Characters on Server " +
-      FromCodePage(tarn::ServerDisplayName(e)) +
-      "\nwill replace any existing lists for those characters." +
-      "\n\nAre you sure this is what you want to do?";
-  if (modal::Show(this, "Warning", question, modal::Icon::Warning,
-                  modal::Yes | modal::No) != modal::Yes)
-    return;
-  bExit->setEnabled(false);
-  DisableListControls();
-  for (const std::string& entry : gamefiles::CharactersOfServer(Entries(), e))
-    SaveCharacterLists(entry);
-  UpdateControls();
-  cChar->setEnabled(true);
-  bCancel->setEnabled(false);
-}
+// ---------------------------------------------------------------- cancel
 
 void TfMain::bCancelClick() {
   if (tarn::IsServerEntry(SelectedEntry()))

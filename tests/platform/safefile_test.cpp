@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/error.h"
 #include "platform/files.h"
+#include "platform/profile.h"
 #include "support/testenv.h"
 
 namespace {
@@ -52,21 +54,25 @@ using testenv::SetImmutable;
 // first writes half of its bytes, as on a disk that fills up part-way.
 namespace fault {
 int failAt = 0;  // 0: no fault
+int failAlso = 0;  // a second call to fail, or 0
 int calls = 0;
 std::string failed;  // the call that failed
 
-void Arm(int nth) {
+void Arm(int nth, int alsoNth = 0) {
   failAt = nth;
+  failAlso = alsoNth;
   calls = 0;
   failed.clear();
 }
-// The call that failed, or empty when the Nth call never came.
+// The call that failed (the last, of two), or empty when none came.
 std::string Disarm() {
-  failAt = 0;
+  failAt = failAlso = 0;
   return failed;
 }
 bool Trip(const char* call) {
-  if (failAt == 0 || ++calls != failAt) return false;
+  if (failAt == 0) return false;
+  ++calls;
+  if (calls != failAt && calls != failAlso) return false;
   failed = call;
   return true;
 }
@@ -261,6 +267,31 @@ TEST(ReplaceFileContent, FaultAtAnyStepLeavesTheOldContent) {
       EXPECT_EQ(failedSteps, c.steps);
     }
   }
+}
+
+// A rewrite in place that fails, and whose writing back of the old content
+// fails too, says so apart: the file holds neither content.
+TEST(ReplaceFileContent, ARewriteThatCannotBeUndoneIsReportedAsDamage) {
+  TempDir tmp;
+  const std::string f = tmp.file("f.ini");
+  WriteFile(f, "[Friends]\r\nFriend0=Arn\r\n");
+  fs::create_hard_link(f, tmp.file("g.ini"));
+  fault::Arm(1, 2);  // the new content's write, then the old content's
+  EXPECT_EQ(platform::ReplaceFileContentOutcome(f, "[Friends]\r\nFriend0=Cal\r\n"),
+            platform::ReplaceOutcome::Damaged);
+  fault::Disarm();
+
+  fault::Arm(1, 2);
+  platform::ProfileEdit edit(f);
+  edit.WriteString("Friends", "Friend0", "Dee");
+  try {
+    edit.Commit();
+    ADD_FAILURE() << "no error";
+  } catch (const platform::DamagedFileError& e) {
+    EXPECT_EQ(e.Path(), f);
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + f);
+  }
+  fault::Disarm();
 }
 
 // Each refusal leaves the file (or its absence) exactly as it was and no

@@ -103,16 +103,19 @@ class IsolatedEnvironment : public ::testing::Environment {
     root_ = std::make_unique<TempDir>();
     std::string reg = root_->path() + "registry";
     std::string lock = root_->path() + "lock";
+    std::string data = root_->path() + "data";
     fs::create_directories(reg);
     fs::create_directories(lock);
     RegistryDirStorage() = reg;
 #ifdef _WIN32
     _putenv_s("PALVANE_REGISTRY_DIR", reg.c_str());
     _putenv_s("PALVANE_LOCK_DIR", lock.c_str());
+    _putenv_s("PALVANE_DATA_DIR", data.c_str());
     IsolateRegistry();
 #else
     setenv("PALVANE_REGISTRY_DIR", reg.c_str(), 1);
     setenv("PALVANE_LOCK_DIR", lock.c_str(), 1);
+    setenv("PALVANE_DATA_DIR", data.c_str(), 1);
     // The game search looks for Wine prefixes and Steam libraries in the
     // home folder: an empty one of the test program's own.
     std::string home = root_->path() + "home";

@@ -1,5 +1,5 @@
 #pragma once
-// Every test program runs with its own registry and lock folders (and, off
+// Every test program runs with its own registry, lock and data folders (and, off
 // Windows, an empty home folder), so no test touches the user's real
 // settings or games; TempDir gives a test a folder of its own.
 #include <string>

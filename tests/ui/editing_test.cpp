@@ -156,7 +156,9 @@ TEST_F(WindowTest, CloseQuestionAnswers) {
   EXPECT_EQ(Slot(testenv::ReadFile(ListFile("Soandso", "zeta")), "Friend0"), "Bob");
 }
 
-TEST_F(WindowTest, CloseYesThenNoInTheServerWarningClosesWithoutSaving) {
+// Yes to saving at closing, then No to the server's warning: the user asked
+// to keep the edits, so the window stays with them and nothing is written.
+TEST_F(WindowTest, CloseYesThenNoInTheServerWarningKeepsTheWindowAndItsEdits) {
   AddCharacter("Soandso", "zeta", {"Arn", "Bob"});
   AddCharacter("Miri", "zeta", {"Cat"});
   const std::string soandso = testenv::ReadFile(ListFile("Soandso", "zeta"));
@@ -171,7 +173,9 @@ TEST_F(WindowTest, CloseYesThenNoInTheServerWarningClosesWithoutSaving) {
   ASSERT_EQ(shown.size(), 2);
   EXPECT_EQ(shown[0].caption, "Confirm");
   EXPECT_EQ(shown[1].caption, "Warning");
-  EXPECT_FALSE(fMain->isVisible());
+  EXPECT_TRUE(fMain->isVisible());
+  EXPECT_TRUE(fMain->HasUnsavedChanges());
+  EXPECT_EQ(Names(fMain->cFriends), (std::vector<std::string>{"Bob", "Cat"}));
   EXPECT_EQ(testenv::ReadFile(ListFile("Soandso", "zeta")), soandso);
   EXPECT_EQ(testenv::ReadFile(ListFile("Miri", "zeta")), miri);
 }

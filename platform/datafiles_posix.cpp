@@ -1,0 +1,108 @@
+// The data folder on POSIX systems: file names are already UTF-8 bytes.
+#include "platform/datafiles.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "platform/home.h"
+
+namespace platform::data {
+namespace {
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::string(value) : std::string();
+}
+
+std::vector<std::string> Entries(const std::string& folder, bool wantFolders) {
+  std::vector<std::string> names;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+  if (!dir) return names;
+  while (const dirent* entry = readdir(dir.get())) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    if (lstat((folder + "/" + name).c_str(), &st) != 0) continue;
+    if (wantFolders ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)) names.push_back(name);
+  }
+  return names;
+}
+
+}  // namespace
+
+std::string BackupRoot() {
+  if (std::string dir = Env("PALVANE_DATA_DIR"); !dir.empty()) return dir + "/backups";
+  std::string data = Env("XDG_DATA_HOME");
+  // The base-directory rules ignore a relative path.
+  if (data.empty() || data[0] != '/') {
+    const std::string home = HomeFolder();
+    if (home.empty()) return {};
+    data = home + "/.local/share";
+  }
+  return data + "/palvane/backups";
+}
+
+char Separator() { return '/'; }
+
+bool MakeFolders(const std::string& path) {
+  if (path.empty()) return false;
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  const size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !MakeFolders(path.substr(0, slash)))
+    return false;
+  return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+bool WriteNewFile(const std::string& path, std::string_view bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = ok && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  if (!ok) unlink(path.c_str());
+  return ok;
+}
+
+bool ReadFile(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  char buffer[65536];
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return ok;
+}
+
+std::vector<std::string> Files(const std::string& folder) { return Entries(folder, false); }
+std::vector<std::string> Folders(const std::string& folder) { return Entries(folder, true); }
+
+bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+bool RemoveFolder(const std::string& path) { return rmdir(path.c_str()) == 0; }
+
+std::string GameNameToUtf8(const std::string& name) { return name; }
+std::string Utf8ToGameName(const std::string& name) { return name; }
+
+}  // namespace platform::data

@@ -1,0 +1,136 @@
+// The data folder on Windows, through the wide-character functions: the
+// user's profile path may hold characters the ANSI code page lacks.
+#include <windows.h>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+
+#include "platform/codepage.h"
+#include "platform/datafiles.h"
+
+namespace platform::data {
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty() || utf8.size() > static_cast<size_t>(INT_MAX)) return {};
+  const int n = static_cast<int>(utf8.size());
+  int needed = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), n, nullptr, 0);
+  std::wstring out(static_cast<size_t>(needed > 0 ? needed : 0), L'\0');
+  if (needed > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), n, out.data(), needed);
+  return out;
+}
+
+std::string Utf8(const wchar_t* text, size_t size) {
+  if (size == 0 || size > static_cast<size_t>(INT_MAX)) return {};
+  const int n = static_cast<int>(size);
+  int needed = WideCharToMultiByte(CP_UTF8, 0, text, n, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(needed > 0 ? needed : 0), '\0');
+  if (needed > 0) WideCharToMultiByte(CP_UTF8, 0, text, n, out.data(), needed, nullptr, nullptr);
+  return out;
+}
+
+std::string Env(const wchar_t* name) {
+  wchar_t buffer[32768];
+  const DWORD n = GetEnvironmentVariableW(name, buffer, 32768);
+  if (n == 0 || n >= 32768) return {};
+  return Utf8(buffer, n);
+}
+
+std::vector<std::string> Entries(const std::string& folder, bool wantFolders) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW(Wide(folder + "\\*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (isFolder == wantFolders) names.push_back(Utf8(name.data(), name.size()));
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  return names;
+}
+
+}  // namespace
+
+std::string BackupRoot() {
+  if (std::string dir = Env(L"PALVANE_DATA_DIR"); !dir.empty()) return dir + "\\backups";
+  std::string local = Env(L"LOCALAPPDATA");
+  if (local.empty()) return {};
+  return local + "\\Palvane\\Backups";
+}
+
+char Separator() { return '\\'; }
+
+bool MakeFolders(const std::string& path) {
+  if (path.empty()) return false;
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  const size_t sep = path.find_last_of("\\/");
+  // Stop at a drive ("C:") or a share's root.
+  if (sep != std::string::npos && sep > 0 && path[sep - 1] != ':' && path[sep - 1] != '\\' &&
+      !MakeFolders(path.substr(0, sep)))
+    return false;
+  return CreateDirectoryW(Wide(path).c_str(), nullptr) ||
+         GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+bool WriteNewFile(const std::string& path, std::string_view bytes) {
+  const std::wstring wide = Wide(path);
+  HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
+    DWORD written = 0;
+    ok = WriteFile(file, bytes.data() + done, chunk, &written, nullptr) && written > 0;
+    done += written;
+  }
+  ok = ok && FlushFileBuffers(file);
+  ok = CloseHandle(file) && ok;
+  if (!ok) DeleteFileW(wide.c_str());
+  return ok;
+}
+
+bool ReadFile(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  char buffer[65536];
+  bool ok = true;
+  for (;;) {
+    DWORD n = 0;
+    if (!::ReadFile(file, buffer, sizeof buffer, &n, nullptr)) {
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    bytes.append(buffer, n);
+  }
+  CloseHandle(file);
+  return ok;
+}
+
+std::vector<std::string> Files(const std::string& folder) { return Entries(folder, false); }
+std::vector<std::string> Folders(const std::string& folder) { return Entries(folder, true); }
+
+bool RemoveFile(const std::string& path) { return DeleteFileW(Wide(path).c_str()) != 0; }
+bool RemoveFolder(const std::string& path) { return RemoveDirectoryW(Wide(path).c_str()) != 0; }
+
+std::string GameNameToUtf8(const std::string& name) {
+  const std::u16string text = FileNameToUtf16(name);
+  return Utf8(reinterpret_cast<const wchar_t*>(text.data()), text.size());
+}
+
+std::string Utf8ToGameName(const std::string& name) {
+  const std::wstring text = Wide(name);
+  return Utf16ToFileName(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()),
+                                             text.size()));
+}
+
+}  // namespace platform::data

@@ -1,0 +1,365 @@
+// Nothing lost to the game or to a slip: lists changed on disk meanwhile are
+// merged at Save or reloaded, the running game is asked about, and every save
+// can be undone from the window.
+#include <QListWidget>
+#include <QProcess>
+
+#include <filesystem>
+
+#include "gamefiles/backups.h"
+#include "gamefiles/listfile.h"
+#include "platform/datafiles.h"
+#include "ui/pvrestore.h"
+#include "window_fixture.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using NameVec = std::vector<std::string>;
+
+class SafetyTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    // Each test starts without backups.
+    fs::remove_all(fs::u8path(platform::data::BackupRoot()));
+  }
+
+  gamefiles::ListNames OnDisk(const std::string& name, const std::string& server) const {
+    return gamefiles::NamesOfSlots(gamefiles::ReadListFile(ListFile(name, server)));
+  }
+
+  // The game writes a character's lists back: the whole file, CR LF.
+  void GameWrites(const std::string& name, const std::string& server, const NameVec& friends,
+                  const NameVec& ignored = {}) {
+    AddCharacter(name, server, friends, ignored, "[Options]\r\nChat=1\r\n");
+  }
+
+  static QString Status() { return fMain->StatusText(); }
+
+  // Answers the restore dialog with Enter on its list once it is open.
+  static void ChooseNewestSave(int row = 0) {
+    auto* timer = new QTimer(fMain);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, row] {
+      auto* dialog = qobject_cast<TfRestore*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isActiveWindow()) return;
+      timer->stop();
+      timer->deleteLater();
+      dialog->cSaves->setCurrentRow(row);
+      QTest::keyClick(dialog->cSaves, Qt::Key_Return);
+    });
+    timer->start();
+  }
+
+  static void PressCtrlR() {
+    ActivateMain();  // as a window manager does when a dialog closes
+    QTest::keyClick(fMain, Qt::Key_R, Qt::ControlModifier);
+    QApplication::processEvents();
+  }
+
+  void AddFriend(const QString& name) {
+    AnswerEdit(name);
+    Click(fMain->bAddF);
+  }
+};
+
+TEST_F(SafetyTest, SaveMergesWhatTheGameWroteMeanwhile) {
+  AddCharacter("Soandso", "zeta", {"KELTHARN", "Zed", "Arn"});
+  Start("zeta_Soandso");
+  AddFriend("Newbie");
+  GameWrites("Soandso", "zeta", {"KELTHARN", "Zed", "Ingame"});
+  const std::string gameBytes = testenv::ReadFile(ListFile("Soandso", "zeta"));
+  Click(fMain->bSave);
+
+  const NameVec merged{"Ingame", "KELTHARN", "Newbie", "Zed"};
+  EXPECT_EQ(OnDisk("Soandso", "zeta").friends, merged);
+  EXPECT_EQ(Names(fMain->cFriends), merged);
+  EXPECT_FALSE(fMain->HasUnsavedChanges());
+  EXPECT_EQ(Status(), " Merged with changes made meanwhile to Soandso_zeta.ini");
+  EXPECT_TRUE(modal::TakeShown().isEmpty());  // nothing to decide
+  // What the game wrote other than the lists stays, and its bytes are kept.
+  EXPECT_NE(testenv::ReadFile(ListFile("Soandso", "zeta")).find("[Options]\r\nChat=1\r\n"),
+            std::string::npos);
+  gamefiles::Backups backups(platform::data::BackupRoot(), fMain->GameDir);
+  const auto saves = backups.SavesOfFile("Soandso_zeta.ini");
+  ASSERT_EQ(saves.size(), 1u);
+  std::string kept;
+  ASSERT_TRUE(backups.Read(saves[0], "Soandso_zeta.ini", kept));
+  EXPECT_EQ(kept, gameBytes);
+}
+
+TEST_F(SafetyTest, AServerSaveMergesAndEveryCharacterGetsTheSameLists) {
+  AddCharacter("Soandso", "zeta", {"Arn", "Bob"});
+  AddCharacter("Miri", "zeta", {"Cat"}, {"Troll"});
+  Start("zeta: All Characters");
+  ClickRow(fMain->cFriends, 0);  // Arn
+  Click(fMain->bDelF);
+  GameWrites("Miri", "zeta", {"Cat", "Dan"}, {});
+  modal::QueueAnswer(modal::Yes);
+  Click(fMain->bSave);
+
+  const gamefiles::ListNames merged{{"Bob", "Cat", "Dan"}, {}};
+  EXPECT_EQ(OnDisk("Soandso", "zeta"), merged);
+  EXPECT_EQ(OnDisk("Miri", "zeta"), merged);
+  EXPECT_EQ(Names(fMain->cFriends), merged.friends);
+  EXPECT_EQ(fMain->cIgnored->Count(), 0);
+  EXPECT_EQ(Status(), " Merged with changes made meanwhile to Miri_zeta.ini");
+  EXPECT_FALSE(fMain->HasUnsavedChanges());
+}
+
+TEST_F(SafetyTest, ACleanWindowReloadsAFileChangedOnDisk) {
+  AddCharacter("Soandso", "zeta", {"Arn", "Bob", "Zed"});
+  Start("zeta_Soandso");
+  ClickRow(fMain->cFriends, 1);  // Bob
+  const int listed = fMain->cImport->Count();
+  GameWrites("Soandso", "zeta", {"Bob", "Ingame", "Zed"});
+  ASSERT_TRUE(WaitFor([] { return fMain->cFriends->Count() == 3 &&
+                                  fMain->cFriends->Item(0) == "Bob"; }));
+  EXPECT_EQ(Names(fMain->cFriends), (NameVec{"Bob", "Ingame", "Zed"}));
+  EXPECT_EQ(fMain->cFriends->ItemIndex(), 0);  // still Bob
+  EXPECT_EQ(fMain->cImport->Count(), listed);
+  EXPECT_EQ(Status(), " Reloaded the lists changed meanwhile in Soandso_zeta.ini");
+  EXPECT_FALSE(fMain->HasUnsavedChanges());
+
+  // The program's own save is no change from outside.
+  AddFriend("Newbie");
+  Click(fMain->bSave);
+  fMain->gStatusPanel->setText(" quiet");
+  QTest::qWait(1200);
+  EXPECT_EQ(Status(), " quiet");
+}
+
+TEST_F(SafetyTest, WithUnsavedChangesAChangeOnDiskIsOnlyNoted) {
+  AddCharacter("Soandso", "zeta", {"Arn", "Bob"});
+  Start("zeta_Soandso");
+  AddFriend("Newbie");
+  GameWrites("Soandso", "zeta", {"Arn", "Bob", "Ingame"});
+  ASSERT_TRUE(WaitFor([] { return Status().contains("changed meanwhile"); }));
+  EXPECT_EQ(Status(), " Soandso_zeta.ini changed meanwhile: the changes are merged at Save");
+  EXPECT_EQ(Names(fMain->cFriends), (NameVec{"Arn", "Bob", "Newbie"}));
+  EXPECT_TRUE(fMain->HasUnsavedChanges());
+}
+
+TEST_F(SafetyTest, AMergeOverTheLimitWritesNothing) {
+  NameVec friends = Numbered("Friend", 99);
+  AddCharacter("Soandso", "zeta", friends);
+  const std::string before = testenv::ReadFile(ListFile("Soandso", "zeta"));
+  Start("zeta_Soandso");
+  AddFriend("Newbie");
+  friends.push_back("Ingame");
+  GameWrites("Soandso", "zeta", friends);
+  const std::string game = testenv::ReadFile(ListFile("Soandso", "zeta"));
+  ASSERT_NE(game, before);
+  Click(fMain->bSave);
+
+  EXPECT_EQ(testenv::ReadFile(ListFile("Soandso", "zeta")), game);
+  EXPECT_EQ(fMain->cFriends->Count(), 101);
+  EXPECT_TRUE(fMain->HasUnsavedChanges());
+  EXPECT_FALSE(fMain->bSave->isEnabled());
+  EXPECT_EQ(fMain->Label4->text(), "101 friends");
+  const QList<modal::Shown> shown = modal::TakeShown();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_EQ(shown[0].caption, "Warning");
+  EXPECT_EQ(shown[0].text,
+            "Merged with the changes made meanwhile to Soandso_zeta.ini, the lists hold more "
+            "than 100 names. Nothing was saved.");
+  EXPECT_TRUE(platform::data::Folders(platform::data::BackupRoot()).empty());
+
+  // One name out, and the next save goes through against the file as it is.
+  ClickRow(fMain->cFriends, 0);
+  Click(fMain->bDelF);
+  Click(fMain->bSave);
+  EXPECT_EQ(OnDisk("Soandso", "zeta").friends.size(), 100u);
+  EXPECT_TRUE(modal::TakeShown().isEmpty());
+}
+
+#ifndef _WIN32
+TEST_F(SafetyTest, ABackupThatCannotBeMadeStopsTheSaveBeforeAnyFile) {
+  AddCharacter("Soandso", "zeta", {"Arn"});
+  AddCharacter("Miri", "zeta", {"Cat"});
+  const std::string soandso = testenv::ReadFile(ListFile("Soandso", "zeta"));
+  const std::string miri = testenv::ReadFile(ListFile("Miri", "zeta"));
+  testenv::TempDir data;
+  const std::string locked = data.path() + "locked";
+  fs::create_directories(locked);
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+  const bool immutable = testenv::SetImmutable(locked, true);
+  if (!immutable && geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
+  testenv::ScopedEnv env("PALVANE_DATA_DIR", locked.c_str());
+
+  Start("zeta: All Characters");
+  AddFriend("Newbie");
+  modal::QueueAnswer(modal::Yes);
+  Click(fMain->bSave);
+  if (immutable) testenv::SetImmutable(locked, false);
+  fs::permissions(locked, fs::perms::owner_all);
+
+  EXPECT_EQ(testenv::ReadFile(ListFile("Soandso", "zeta")), soandso);
+  EXPECT_EQ(testenv::ReadFile(ListFile("Miri", "zeta")), miri);
+  const QList<modal::Shown> shown = modal::TakeShown();
+  ASSERT_EQ(shown.size(), 2);
+  EXPECT_EQ(shown[1].caption, "Palvane");
+  EXPECT_TRUE(shown[1].text.startsWith("Unable to keep a copy of the lists in " +
+                                       QString::fromStdString(locked) + "/backups/"))
+      << shown[1].text.toStdString();
+  EXPECT_TRUE(fMain->HasUnsavedChanges());
+  EXPECT_TRUE(fMain->bSave->isEnabled());
+  EXPECT_TRUE(fMain->bExit->isEnabled());
+  EXPECT_EQ(Names(fMain->cFriends), (NameVec{"Arn", "Cat", "Newbie"}));
+}
+#endif
+
+TEST_F(SafetyTest, RestoreLoadsAnEarlierSaveAndCanItselfBeUndone) {
+  AddCharacter("Soandso", "zeta", {"Arn", "Bob"}, {"Troll"});
+  Start("zeta_Soandso");
+  ClickRow(fMain->cFriends, 0);
+  Click(fMain->bDelF);  // Arn goes: the wrong save
+  Click(fMain->bSave);
+  ASSERT_EQ(OnDisk("Soandso", "zeta").friends, NameVec{"Bob"});
+
+  ChooseNewestSave();
+  PressCtrlR();
+  EXPECT_EQ(Names(fMain->cFriends), (NameVec{"Arn", "Bob"}));
+  EXPECT_EQ(Names(fMain->cIgnored), NameVec{"Troll"});
+  EXPECT_TRUE(fMain->HasUnsavedChanges());  // Save writes it, Cancel forgets it
+  Click(fMain->bSave);
+  EXPECT_EQ(OnDisk("Soandso", "zeta").friends, (NameVec{"Arn", "Bob"}));
+
+  // The restore's save kept what it replaced: undone the same way.
+  ChooseNewestSave();
+  PressCtrlR();
+  EXPECT_EQ(Names(fMain->cFriends), NameVec{"Bob"});
+  Click(fMain->bCancel);
+  EXPECT_EQ(Names(fMain->cFriends), (NameVec{"Arn", "Bob"}));
+}
+
+TEST_F(SafetyTest, TheRestoreDialogListsSavesNewestFirstAndEscapeChangesNothing) {
+  AddCharacter("Soandso", "zeta", {"Arn", "Bob"});
+  Start("zeta_Soandso");
+  AddFriend("Cal");
+  Click(fMain->bSave);
+  AddFriend("Dan");
+  Click(fMain->bSave);
+  QStringList rows;
+  bool titled = false;
+  auto* timer = new QTimer(fMain);
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [&, timer] {
+    auto* dialog = qobject_cast<TfRestore*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isActiveWindow()) return;
+    timer->stop();
+    titled = dialog->windowTitle() == "Restore Earlier Lists";
+    for (int i = 0; i < dialog->cSaves->count(); ++i) rows << dialog->cSaves->item(i)->text();
+    QTest::keyClick(dialog->cSaves, Qt::Key_Escape);
+  });
+  timer->start();
+  // Through the friends list's popup menu item.
+  fMain->Restore1->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(titled);
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_TRUE(rows[0].endsWith("3 friends, 0 ignored")) << rows[0].toStdString();
+  EXPECT_TRUE(rows[1].endsWith("2 friends, 0 ignored")) << rows[1].toStdString();
+  EXPECT_FALSE(fMain->HasUnsavedChanges());
+  EXPECT_EQ(Names(fMain->cFriends), (NameVec{"Arn", "Bob", "Cal", "Dan"}));
+}
+
+TEST_F(SafetyTest, RestoringAServerPutsBackEveryFileAfterOneQuestion) {
+  AddCharacter("Soandso", "zeta", {"Arn"}, {}, "[Options]\r\nChat=1\r\n");
+  AddCharacter("Miri", "zeta", {"Cat"});
+  Start("zeta: All Characters");
+  modal::QueueAnswer(modal::Yes);
+  Click(fMain->bSave);  // both now hold Arn and Cat
+  ASSERT_EQ(OnDisk("Miri", "zeta").friends, (NameVec{"Arn", "Cat"}));
+  modal::TakeShown();
+
+  ChooseNewestSave();
+  modal::QueueAnswer(modal::Yes);
+  PressCtrlR();
+  const QList<modal::Shown> shown = modal::TakeShown();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_EQ(shown[0].caption, "Warning");
+  EXPECT_TRUE(shown[0].text.startsWith("Put back the Friends/Ignored lists of 2 characters' "
+                                       "files as they were before the save of "));
+  EXPECT_EQ(OnDisk("Soandso", "zeta").friends, NameVec{"Arn"});
+  EXPECT_EQ(OnDisk("Miri", "zeta").friends, NameVec{"Cat"});
+  EXPECT_NE(testenv::ReadFile(ListFile("Soandso", "zeta")).find("Chat=1"), std::string::npos);
+  EXPECT_EQ(Names(fMain->cFriends), (NameVec{"Arn", "Cat"}));
+  EXPECT_FALSE(fMain->HasUnsavedChanges());
+
+  // Undone: the restore kept the files it replaced as a save of its own.
+  ChooseNewestSave();
+  modal::QueueAnswer(modal::Yes);
+  PressCtrlR();
+  EXPECT_EQ(OnDisk("Miri", "zeta").friends, (NameVec{"Arn", "Cat"}));
+}
+
+#ifndef _WIN32
+// A stand-in for the game: a program whose file is named eqgame.exe.
+class GameRunning {
+ public:
+  GameRunning() {
+    const std::string exe = folder_.file("eqgame.exe");
+    fs::copy_file("/bin/sleep", exe);
+    process_.start(QString::fromStdString(exe), {"60"});
+    process_.waitForStarted();
+  }
+  ~GameRunning() {
+    process_.kill();
+    process_.waitForFinished();
+  }
+
+ private:
+  testenv::TempDir folder_;
+  QProcess process_;
+};
+
+TEST_F(SafetyTest, SaveWhileTheGameRunsAsksFirst) {
+  AddCharacter("Soandso", "zeta", {"Arn"});
+  const std::string before = testenv::ReadFile(ListFile("Soandso", "zeta"));
+  GameRunning game;
+  Start("zeta_Soandso");
+  EXPECT_TRUE(fMain->GameRunning());
+  EXPECT_EQ(Status(),
+            " EverQuest is running: a character logged in now writes its lists back to its file");
+  AddFriend("Newbie");
+
+  modal::QueueAnswer(modal::No);
+  Click(fMain->bSave);
+  QList<modal::Shown> shown = modal::TakeShown();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_EQ(shown[0].caption, "Warning");
+  EXPECT_EQ(shown[0].buttons, modal::Yes | modal::No);
+  EXPECT_TRUE(shown[0].text.contains("will write its lists back over this save"));
+  EXPECT_EQ(testenv::ReadFile(ListFile("Soandso", "zeta")), before);
+  EXPECT_TRUE(fMain->HasUnsavedChanges());
+
+  modal::QueueAnswer(modal::Yes);
+  Click(fMain->bSave);
+  EXPECT_EQ(OnDisk("Soandso", "zeta").friends, (NameVec{"Arn", "Newbie"}));
+  EXPECT_FALSE(fMain->HasUnsavedChanges());
+}
+
+TEST_F(SafetyTest, ForAServerTheGameIsPartOfTheOneQuestion) {
+  AddCharacter("Soandso", "zeta", {"Arn"});
+  AddCharacter("Miri", "zeta", {"Cat"});
+  GameRunning game;
+  Start("zeta: All Characters");
+  modal::QueueAnswer(modal::Yes);
+  Click(fMain->bSave);
+  const QList<modal::Shown> shown = modal::TakeShown();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown[0].text.startsWith("Saving the current Friends/Ignored lists to All "
+                                       "Characters on Server "));
+  EXPECT_TRUE(shown[0].text.contains("will write its lists back over this save"));
+  EXPECT_TRUE(shown[0].text.endsWith("\n\nAre you sure this is what you want to do?"));
+  EXPECT_EQ(OnDisk("Miri", "zeta").friends, (NameVec{"Arn", "Cat"}));
+}
+#endif
+
+}  // namespace

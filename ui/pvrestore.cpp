@@ -1,0 +1,46 @@
+#include "ui/pvrestore.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+
+#include "ui/forms.h"
+
+TfRestore::TfRestore(QWidget* parent) : QDialog(parent) {
+  setObjectName("fRestore");
+  setWindowTitle("Restore Earlier Lists");
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
+  setFont(DialogFont());
+  setFixedSize(340, 260);
+
+  auto* label = new QLabel("&Lists as they were before the save of:", this);
+  label->setGeometry(12, 10, 316, 16);
+  cSaves = new QListWidget(this);
+  cSaves->setObjectName("cSaves");
+  cSaves->setGeometry(12, 30, 316, 180);
+  label->setBuddy(cSaves);
+
+  bOK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this);
+  bOK->setObjectName("bOK");
+  bOK->setGeometry(92, 222, 75, 25);
+  bOK->setDefault(true);
+  bCancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", this);
+  bCancel->setObjectName("bCancel");
+  bCancel->setGeometry(174, 222, 75, 25);
+  bCancel->setAutoDefault(false);
+  connect(bOK, &QPushButton::clicked, this, &QDialog::accept);
+  connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(cSaves, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+}
+
+void TfRestore::SetRows(const QStringList& rows) {
+  cSaves->clear();
+  cSaves->addItems(rows);
+  if (!rows.isEmpty()) cSaves->setCurrentRow(0);
+  bOK->setEnabled(!rows.isEmpty());
+  cSaves->setFocus();
+}
+
+int TfRestore::Chosen() const { return cSaves->currentRow(); }
