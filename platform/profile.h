@@ -77,7 +77,8 @@ class ProfileEdit {
   void WriteString(std::string_view section, std::string_view key,
                    std::string_view value);
   // Throws PlatformError("Unable to write to " + path); the file is then
-  // unchanged.
+  // unchanged, but for a DamagedFileError: a rewrite in place failed and the
+  // old content could not be written back either.
   void Commit();
 
  private:

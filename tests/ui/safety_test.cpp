@@ -300,11 +300,11 @@ TEST_F(SafetyTest, RestoringAServerPutsBackEveryFileAfterOneQuestion) {
 }
 
 #ifndef _WIN32
-// A stand-in for the game: a program whose file is named eqgame.exe.
+// A stand-in for the game, under the game's name for this test program.
 class GameRunning {
  public:
   GameRunning() {
-    const std::string exe = folder_.file("eqgame.exe");
+    const std::string exe = folder_.file(GameProgram());
     fs::copy_file("/bin/sleep", exe);
     process_.start(QString::fromStdString(exe), {"60"});
     process_.waitForStarted();

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "gamefiles/gameprocess.h"
 #include "platform/registry.h"
 #include "support/testenv.h"
 #include "tarnlib/settings.h"
@@ -53,6 +54,12 @@ inline std::vector<std::string> Numbered(const std::string& prefix, int count) {
   return names;
 }
 
+// The game's program file as this test program's windows know it: a name of
+// its own, so that tests running beside this one never see its stand-in.
+inline std::string GameProgram() {
+  return "eqgame-" + std::to_string(QCoreApplication::applicationPid()) + ".exe";
+}
+
 class WindowTest : public ::testing::Test {
  protected:
   testenv::TempDir game;
@@ -67,6 +74,7 @@ class WindowTest : public ::testing::Test {
     TfMain::ProgramDirOverride = program.path();
     testenv::WriteFile(game.file("EverQuest.exe"), "x");
     testenv::WriteFile(game.file("eqclient.ini"), "[Defaults]\r\n");
+    gamefiles::GameProgramNames() = {GameProgram()};
   }
 
   void TearDown() override {

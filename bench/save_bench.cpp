@@ -1,0 +1,141 @@
+// What keeping a player's data costs a save: a server of 40 characters with
+// full lists (100 friends, 100 ignored each), saved
+//   plain:  the 40 files written, as a save did before backups and merging;
+//   kept:   the files read again, compared with what was loaded, kept in a
+//           backup save, written, and the backups pruned;
+//   merged: the same with every file changed on disk meanwhile, so the
+//           user's changes are merged into what they hold.
+// Prints the median of each over several rounds and the extra time as a
+// share of the plain save. Also times the look for the running game over
+// this machine's processes.
+//
+//   save_bench [ROUNDS]
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+#include <ctime>
+
+#include "gamefiles/backups.h"
+#include "gamefiles/gameprocess.h"
+#include "gamefiles/listfile.h"
+#include "gamefiles/listsave.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+constexpr int kCharacters = 40;
+
+std::vector<std::string> Names(const std::string& prefix, int from) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 100; ++i) names.push_back(prefix + std::to_string(1000 + from + i));
+  return names;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+double CpuMillis() {
+  timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// Wall time and this process's processor time (user and system), which the
+// disk's flushes and other processes' load leave out.
+struct Time {
+  double wall, cpu;
+};
+
+template <class F>
+Time Measure(F&& f) {
+  const auto start = Clock::now();
+  const double cpu = CpuMillis();
+  f();
+  return {std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
+          CpuMillis() - cpu};
+}
+
+Time Median(const std::vector<Time>& v) {
+  std::vector<double> wall, cpu;
+  for (const Time& t : v) {
+    wall.push_back(t.wall);
+    cpu.push_back(t.cpu);
+  }
+  return {Median(wall), Median(cpu)};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
+  const fs::path root = fs::temp_directory_path() / ("save_bench_" + std::to_string(getpid()));
+  const std::string game = (root / "game").string() + "/";
+  fs::create_directories(game);
+
+  std::vector<std::string> files;
+  gamefiles::LoadedLists loaded;
+  const gamefiles::ListNames shown{Names("Friend", 0), Names("Ignored", 0)};
+  for (int c = 0; c < kCharacters; ++c) {
+    files.push_back("Char" + std::to_string(c) + "_zeta.ini");
+    gamefiles::WriteListFile(game + files.back(), shown.friends, shown.ignored);
+    loaded[files.back()] = shown;
+  }
+  gamefiles::Backups backups((root / "backups").string(), game);
+
+  std::vector<Time> plain, kept, merged;
+  for (int r = 0; r < rounds; ++r) {
+    plain.push_back(Measure([&] {
+      for (const std::string& f : files) gamefiles::WriteListFile(game + f, shown.friends, shown.ignored);
+    }));
+    for (bool changed : {false, true}) {
+      if (changed) {
+        // The game rewrote every file: one friend gone, one new.
+        std::vector<std::string> theirs = Names("Friend", 1);
+        for (const std::string& f : files) gamefiles::WriteListFile(game + f, theirs, shown.ignored);
+      }
+      const Time t = Measure([&] {
+        std::vector<gamefiles::ListFileState> states;
+        for (const std::string& f : files) states.push_back(gamefiles::ReadListFileState(game, f));
+        const gamefiles::SavePlan plan = gamefiles::PlanSave(loaded, shown, states, 100);
+        std::vector<gamefiles::Backups::File> keep;
+        for (const auto& s : states) keep.push_back({s.name, s.bytes});
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, "2026-12-17 14-%02d-%02d", r / 60, r % 60);
+        backups.Keep(stamp, "zeta all characters", keep);
+        for (const auto& s : states) gamefiles::WriteListFile(s.path, plan.lists.friends, plan.lists.ignored);
+        backups.Prune(files);
+      });
+      (changed ? merged : kept).push_back(t);
+    }
+  }
+  const Time p = Median(plain), k = Median(kept), m = Median(merged);
+  std::printf("server save, %d characters, 100+100 names each, median of %d rounds:\n",
+              kCharacters, rounds);
+  std::printf("                   wall            processor\n");
+  std::printf("  plain write   %8.2f ms        %7.2f ms\n", p.wall, p.cpu);
+  std::printf("  with backup   %8.2f ms (+%2.0f%%) %7.2f ms (+%.0f%%)\n", k.wall,
+              100 * (k.wall - p.wall) / p.wall, k.cpu, 100 * (k.cpu - p.cpu) / p.cpu);
+  std::printf("  merged        %8.2f ms (+%2.0f%%) %7.2f ms (+%.0f%%)\n", m.wall,
+              100 * (m.wall - p.wall) / p.wall, m.cpu, 100 * (m.cpu - p.cpu) / p.cpu);
+
+  std::vector<Time> look;
+  int processes = 0;
+  for (const auto& entry : fs::directory_iterator("/proc"))
+    if (std::isdigit(static_cast<unsigned char>(entry.path().filename().string()[0]))) ++processes;
+  for (int r = 0; r < 200; ++r) look.push_back(Measure([] { (void)gamefiles::IsGameRunning(); }));
+  const Time l = Median(look);
+  std::printf("look for the running game over %d processes: median %.3f ms wall, %.3f ms processor\n",
+              processes, l.wall, l.cpu);
+  fs::remove_all(root);
+  return 0;
+}
