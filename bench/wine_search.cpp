@@ -1,13 +1,15 @@
-// The game-folder search under Wine and Steam on a home with a few prefixes:
-// five prefixes (each with a system.reg of about 2 MB and a few thousand
-// unrelated files in drive_c), a Steam library with a few games naming a
-// second library, and two installs of the game. Prints the median, fastest
-// and slowest time of the search over repeated runs, and for scale the time
-// of one walk over the whole home folder, which the search never does.
-// `proton` adds that many more Proton prefixes (a Steam user's one per
-// Windows game), each with its 2 MB system.reg, to see how the time grows.
+// The game-folder search under Wine and Steam on a Steam player's home: five
+// prefixes of Wine, Lutris and Bottles (each with a system.reg of about 2 MB
+// and a few thousand unrelated files in drive_c), and two Steam libraries
+// holding `proton` Windows games (150 unless given), each with its
+// appmanifest, its folder under steamapps/common and its Proton prefix
+// (compatdata/<id>/pfx: a 2 MB system.reg and a drive_c laid out as Proton
+// makes it). EverQuest is one of the Steam games and was played last, so the
+// search must find it there. Prints the median, fastest and slowest time of
+// the search over repeated runs, and for scale the time of one walk over the
+// whole home folder, which the search never does.
 //
-//   wine_search [runs [proton]]        (default 51 runs, no extra prefix)
+//   wine_search [runs [proton]]        (default 21 runs, 150 Steam games)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -76,6 +78,43 @@ void Prefix(const fs::path& prefix, const std::string& gamePath) {
   fs::create_directories(c / "users/Public/Documents");
 }
 
+// Steam's record of an installed game.
+std::string AppManifest(const std::string& id, const std::string& name, const std::string& installdir) {
+  return "\"AppState\"\n{\n\t\"appid\"\t\t\"" + id + "\"\n\t\"Universe\"\t\t\"1\"\n\t\"name\"\t\t\"" + name +
+         "\"\n\t\"StateFlags\"\t\t\"4\"\n\t\"installdir\"\t\t\"" + installdir +
+         "\"\n\t\"LastUpdated\"\t\t\"1700000000\"\n\t\"SizeOnDisk\"\t\t\"1234567\"\n"
+         "\t\"InstalledDepots\"\n\t{\n\t\t\"" + id + "1\"\n\t\t{\n\t\t\t\"manifest\"\t\t\"42\"\n\t\t}\n\t}\n}\n";
+}
+
+// A Proton prefix as Proton leaves it: its system.reg, the drive links, the
+// system folder and the usual folders of Program Files, ProgramData and the
+// user's profile.
+void ProtonPrefix(const fs::path& pfx) {
+  Write(pfx / "system.reg", SystemReg(""));
+  Write(pfx / "user.reg", "WINE REGISTRY Version 2\n");
+  fs::create_directories(pfx / "dosdevices");
+  fs::create_directory_symlink("../drive_c", pfx / "dosdevices/c:");
+  fs::create_directory_symlink("/", pfx / "dosdevices/z:");
+  const fs::path c = pfx / "drive_c";
+  for (int j = 0; j < 100; ++j) Write(c / ("windows/system32/lib" + std::to_string(j) + ".dll"), "MZ");
+  for (const char* pf : {"Program Files", "Program Files (x86)"}) {
+    for (const char* app : {"Common Files/System/ado", "Common Files/System/msadc", "Common Files/Microsoft Shared/VC",
+                            "Internet Explorer/en-US", "Windows Media Player/Skins", "Windows NT/Accessories",
+                            "Windows NT/TableTextService", "Microsoft.NET/Framework"})
+      Write(c / pf / app / "file.dat", "x");
+  }
+  for (const char* d : {"Microsoft/Windows/Start Menu/Programs/Startup", "Microsoft/Windows/Templates",
+                        "Microsoft/Windows/Start Menu/Programs/Administrative Tools", "Package Cache/x"})
+    Write(c / "ProgramData" / d / "desktop.ini", "x");
+  for (const char* user : {"steamuser", "Public"}) {
+    for (const char* d : {"AppData/Local/Microsoft/Windows/INetCache", "AppData/Local/Temp", "AppData/LocalLow",
+                          "AppData/Roaming/Microsoft/Windows/Start Menu/Programs", "Contacts", "Desktop",
+                          "Documents/My Games/Saves", "Downloads", "Favorites", "Links", "Music", "Pictures",
+                          "Saved Games", "Searches", "Videos", "Temp"})
+      Write(c / "users" / user / d / "desktop.ini", "x");
+  }
+}
+
 fs::path MakeHome(int proton) {
   const fs::path home = fs::temp_directory_path() / "palvane-wine-bench";
   fs::remove_all(home);
@@ -85,25 +124,27 @@ fs::path MakeHome(int proton) {
   Game(home / "Games/everquest/drive_c/users/Public/Daybreak Game Company/Installed Games/EverQuest", 4);
   Prefix(home / "Games/other-game", "");
   Prefix(home / ".local/share/bottles/bottles/Tools", "");
-  Prefix(home / ".local/share/Steam/steamapps/compatdata/4242/pfx", "");
-  const fs::path steam = home / ".local/share/Steam/steamapps";
-  for (int g = 0; g < 5; ++g)
-    for (int i = 0; i < 100; ++i)
-      Write(steam / ("common/Game " + std::to_string(g) + "/data/f" + std::to_string(i)), "x");
-  const fs::path second = home / "disk2/SteamLibrary/steamapps";
-  for (int g = 0; g < 3; ++g) Write(second / ("common/Other " + std::to_string(g) + "/game.exe"), "MZ");
-  Write(steam / "libraryfolders.vdf",
-        "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" + (home / ".local/share/Steam").string() +
-            "\"\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" + (home / "disk2/SteamLibrary").string() +
-            "\"\n\t}\n}\n");
+  const fs::path first = home / ".local/share/Steam";
+  const fs::path second = home / "disk2/SteamLibrary";
+  // A prefix Steam made for a game added by hand ("non-Steam game").
+  Prefix(first / "steamapps/compatdata/2870153472/pfx", "");
+  Write(first / "steamapps/libraryfolders.vdf",
+        "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" + first.string() +
+            "\"\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" + second.string() + "\"\n\t}\n}\n");
+  // Two games in three in the first library, the rest in the second.
   for (int i = 0; i < proton; ++i) {
-    const fs::path pfx = steam / ("compatdata/" + std::to_string(100000 + i) + "/pfx");
-    Write(pfx / "system.reg", SystemReg(""));
-    fs::create_directories(pfx / "dosdevices");
-    fs::create_directory_symlink("../drive_c", pfx / "dosdevices/c:");
-    for (int j = 0; j < 30; ++j) Write(pfx / ("drive_c/Program Files/Vendor" + std::to_string(j) + "/App/f"), "x");
-    for (int j = 0; j < 100; ++j) Write(pfx / ("drive_c/windows/system32/lib" + std::to_string(j) + ".dll"), "MZ");
+    const fs::path steamapps = (i % 3 == 2 ? second : first) / "steamapps";
+    const std::string id = std::to_string(100000 + i * 10), name = "Game " + std::to_string(i);
+    Write(steamapps / ("appmanifest_" + id + ".acf"), AppManifest(id, name, name));
+    for (int j = 0; j < 20; ++j) Write(steamapps / "common" / name / ("data/f" + std::to_string(j)), "x");
+    Write(steamapps / "common" / name / "game.exe", "MZ");
+    ProtonPrefix(steamapps / "compatdata" / id / "pfx");
+    fs::create_directories(steamapps / "shadercache" / id);
   }
+  // EverQuest from Steam, in the second library, played last.
+  Write(second / "steamapps/appmanifest_205710.acf", AppManifest("205710", "EverQuest", "EverQuest"));
+  ProtonPrefix(second / "steamapps/compatdata/205710/pfx");
+  Game(second / "steamapps/common/EverQuest", 8);
   // Unrelated files elsewhere in the home, which the search must not read.
   for (int i = 0; i < 50; ++i)
     for (int j = 0; j < 100; ++j)
@@ -126,8 +167,8 @@ double CpuMs() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 51;
-  const int proton = argc > 2 ? std::max(0, std::atoi(argv[2])) : 0;
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
+  const int proton = argc > 2 ? std::max(0, std::atoi(argv[2])) : 150;
   const fs::path home = MakeHome(proton);
   setenv("HOME", home.c_str(), 1);
   unsetenv("WINEPREFIX");
@@ -152,12 +193,15 @@ int main(int argc, char** argv) {
   const double walk = Ms(std::chrono::steady_clock::now() - start);
 
   std::printf("found: %s\n", found.c_str());
-  std::printf("home with %d prefixes\n", 5 + proton);
+  std::printf("home with 6 Wine prefixes and %d Steam games with their Proton prefixes in two libraries\n",
+              proton + 1);
   std::printf("search over %d runs: median %.2f ms, fastest %.2f ms, slowest %.2f ms (first run %.2f ms)\n",
               runs, times[times.size() / 2], times.front(), times.back(), first);
   std::printf("processor time of the search: median %.2f ms\n", cpu[cpu.size() / 2]);
   std::printf("for scale, one walk over the whole home (%zu entries): %.2f ms (%.1fx the median)\n",
               entries, walk, walk / times[times.size() / 2]);
+  const bool right = found == (home / "disk2/SteamLibrary/steamapps/common/EverQuest").string();
+  if (!right) std::printf("expected the game from Steam\n");
   fs::remove_all(home);
-  return found.empty() ? 1 : 0;
+  return right ? 0 : 1;
 }

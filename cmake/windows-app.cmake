@@ -16,7 +16,9 @@ function(palvane_windows_app target)
 
   # The icon is the one of packaging/, drawn from its SVG by tools/icons.sh.
   set(PALVANE_ICON ${PROJECT_SOURCE_DIR}/packaging/net.kessadyne.Palvane.ico)
-  set(PALVANE_MANIFEST ${PROJECT_SOURCE_DIR}/packaging/windows/palvane.manifest)
+  # Both carry the version of CMakeLists.txt.
+  set(PALVANE_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/palvane.manifest)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/palvane.manifest.in ${PALVANE_MANIFEST} @ONLY)
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/palvane.rc)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/palvane.rc.in ${rc} @ONLY)
   set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${PALVANE_ICON};${PALVANE_MANIFEST}")

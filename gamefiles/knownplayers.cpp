@@ -11,7 +11,7 @@ namespace gamefiles {
 
 namespace {
 
-// The file is read once per call: a missing or unreadable file reads as an
+// The file is read once per object: a missing or unreadable file reads as an
 // empty one, so it simply has no sections.
 platform::ProfileText ReadProfile(const std::string& path) {
   std::string bytes;
@@ -21,9 +21,15 @@ platform::ProfileText ReadProfile(const std::string& path) {
 
 }  // namespace
 
+KnownPlayers::KnownPlayers(std::string path) : path_(std::move(path)), text_(ReadProfile(path_)) {}
+
+std::vector<std::string> KnownPlayers::PlayersKnownTo(const std::string& character) const {
+  return text_.Keys("PlayersKnownTo." + character);
+}
+
 std::vector<std::string> PlayersKnownTo(const std::string& path,
                                         const std::string& character) {
-  return ReadProfile(path).Keys("PlayersKnownTo." + character);
+  return KnownPlayers(path).PlayersKnownTo(character);
 }
 
 PlayerInfo ReadPlayerInfo(const std::string& path,

@@ -5,9 +5,24 @@
 #include <string>
 #include <vector>
 
+#include "platform/profile.h"
+
 namespace gamefiles {
 
-// The key names of "PlayersKnownTo." + character, in file order, whole.
+// The file read once, for the sections of several characters.
+class KnownPlayers {
+ public:
+  explicit KnownPlayers(std::string path);  // missing or unreadable: empty
+  const std::string& Path() const { return path_; }
+  // The key names of "PlayersKnownTo." + character, in file order, whole.
+  std::vector<std::string> PlayersKnownTo(const std::string& character) const;
+
+ private:
+  std::string path_;
+  platform::ProfileText text_;
+};
+
+// One character's section of the file at `path`, read for it alone.
 std::vector<std::string> PlayersKnownTo(const std::string& path,
                                         const std::string& character);
 

@@ -12,6 +12,11 @@ namespace gamefiles {
 inline constexpr int MaxListEntries = 100;
 inline constexpr const char* kEmptySlot = "*NULL*";
 
+// Whether a list of `count` names fits the file's slots. A list that does not
+// fit cannot be saved; where one more name would not fit (count + 1), none is
+// added.
+constexpr bool FitsListFile(int count) { return count <= MaxListEntries; }
+
 // The names of one slot index; empty where the slot holds no name.
 struct ListSlot {
   std::string friendName;

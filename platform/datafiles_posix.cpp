@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/home.h"
+#include "platform/homefolder.h"
 
 namespace platform::data {
 namespace {

@@ -14,9 +14,12 @@ enum class InstanceLock {
 // Unavailable, `problem` says what was tried and why it failed.
 //
 // Windows: a named mutex. Elsewhere: flock on a file of that name in a folder
-// only this user can write: $PALVANE_LOCK_DIR when set (tests), else
-// $XDG_RUNTIME_DIR, else (also when that one cannot be used) the program's
-// own 0700 folder "palvane" under $XDG_CACHE_HOME or ~/.cache. A lock file
+// only this user can write: $PALVANE_LOCK_DIR alone when set (tests), else
+// both the program's own 0700 folder ~/.cache/palvane (the home folder by
+// platform::HomeFolder, whatever $XDG_CACHE_HOME says) and, when set,
+// $XDG_RUNTIME_DIR (the file there with the sticky bit). A copy finds another
+// when either place is held, so copies started with and without a runtime
+// folder find each other; a lock in one place is enough to run. A lock file
 // this user does not own is never used.
 InstanceLock HoldInstanceLock(const std::string& name, std::string& problem);
 

@@ -4,10 +4,15 @@
 // The file lies in a folder no other user can write, so no one else can take
 // the name first and keep the program from ever starting. A folder that
 // cannot be used is reported, not taken for a running copy.
+//
+// Copies started from a desktop, from ssh, through sudo -u or a launcher
+// differ in their environment ($XDG_RUNTIME_DIR above all), yet edit the same
+// files: every copy takes the lock in one folder it finds without the
+// environment, the program's own under the home folder, and a copy with a
+// runtime folder takes it there as well, where earlier versions took it alone.
 #include "platform/instancelock.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "platform/homefolder.h"
 
 namespace platform {
 namespace {
@@ -40,8 +47,10 @@ int OpenFolder(const std::string& dir) {
 
 // Opens (making it when missing) the lock file `name` in the folder open as
 // `dirFd`, and takes the lock on it. `shown` is the file's path for messages.
+// A `sticky` file gets the sticky bit, which keeps the system's clean-up of
+// the runtime folder from removing it while it is held.
 InstanceLock LockIn(int dirFd, const std::string& shown, const std::string& name,
-                    std::string& problem) {
+                    bool sticky, std::string& problem) {
   // No symbolic link is followed and a FIFO in its place cannot make the
   // open wait for a writer.
   int fd;
@@ -76,6 +85,8 @@ InstanceLock LockIn(int dirFd, const std::string& shown, const std::string& name
     problem = shown + ": " + std::strerror(err);
     return InstanceLock::Unavailable;
   }
+  // Without the bit the lock still holds: it only lasts less surely.
+  if (sticky && (st.st_mode & S_ISVTX) == 0) (void)fchmod(fd, (st.st_mode & 07777) | S_ISVTX);
   // Held until the process ends: the descriptor is deliberately never closed
   // (close-on-exec keeps programs started from here from inheriting it).
   return InstanceLock::Held;
@@ -83,7 +94,7 @@ InstanceLock LockIn(int dirFd, const std::string& shown, const std::string& name
 
 // A folder named by the environment ($PALVANE_LOCK_DIR, $XDG_RUNTIME_DIR):
 // the user's own by definition.
-InstanceLock LockInNamedFolder(const std::string& dir, const std::string& name,
+InstanceLock LockInNamedFolder(const std::string& dir, const std::string& name, bool sticky,
                                std::string& problem) {
   const std::string folder = WithoutTrailingSlash(dir);
   int dirFd = OpenFolder(folder);
@@ -91,22 +102,17 @@ InstanceLock LockInNamedFolder(const std::string& dir, const std::string& name,
     problem = folder + ": " + std::strerror(errno);
     return InstanceLock::Unavailable;
   }
-  InstanceLock result = LockIn(dirFd, folder + "/" + name, name, problem);
+  InstanceLock result = LockIn(dirFd, folder + "/" + name, name, sticky, problem);
   close(dirFd);
   return result;
 }
 
+// ~/.cache by the home folder alone: $XDG_CACHE_HOME is one more variable a
+// copy may have and another lack.
 std::string CacheHome() {
-  // The XDG rules ignore a relative $XDG_CACHE_HOME.
-  std::string cache = Env("XDG_CACHE_HOME");
-  if (!cache.empty() && cache[0] == '/') return WithoutTrailingSlash(cache);
-  std::string home = Env("HOME");
-  if (home.empty() || home[0] != '/') {
-    const passwd* pw = getpwuid(getuid());
-    home = pw && pw->pw_dir ? pw->pw_dir : "";
-  }
+  const std::string home = HomeFolder();
   if (home.empty()) return "";
-  return WithoutTrailingSlash(home) + "/.cache";
+  return (home == "/" ? "" : home) + "/.cache";
 }
 
 // Makes each missing folder of an absolute path, private to the user.
@@ -125,7 +131,7 @@ InstanceLock LockInOwnFolder(const std::string& name, std::string& problem) {
     problem = "no home folder";
     return InstanceLock::Unavailable;
   }
-  const std::string folder = (cache == "/" ? "" : cache) + "/palvane";
+  const std::string folder = cache + "/palvane";
   MakeFolders(folder);
   int dirFd = OpenFolder(folder);
   if (dirFd < 0) {
@@ -148,7 +154,7 @@ InstanceLock LockInOwnFolder(const std::string& name, std::string& problem) {
     problem = folder + ": other users can write to it";
     return InstanceLock::Unavailable;
   }
-  InstanceLock result = LockIn(dirFd, folder + "/" + name, name, problem);
+  InstanceLock result = LockIn(dirFd, folder + "/" + name, name, false, problem);
   close(dirFd);
   return result;
 }
@@ -166,18 +172,20 @@ InstanceLock HoldInstanceLock(const std::string& name, std::string& problem) {
   // Tests name their own folder and nothing else is tried: they must never
   // meet the user's real lock.
   const std::string testDir = Env("PALVANE_LOCK_DIR");
-  if (!testDir.empty()) return LockInNamedFolder(testDir, name, problem);
+  if (!testDir.empty()) return LockInNamedFolder(testDir, name, false, problem);
 
-  std::string runtimeProblem;
+  std::string ownProblem, runtimeProblem;
+  const InstanceLock own = LockInOwnFolder(name, ownProblem);
+  if (own == InstanceLock::HeldByOther) return own;
+  InstanceLock inRuntime = InstanceLock::Unavailable;
   const std::string runtime = Env("XDG_RUNTIME_DIR");
   if (!runtime.empty()) {
-    InstanceLock result = LockInNamedFolder(runtime, name, runtimeProblem);
-    if (result != InstanceLock::Unavailable) return result;
+    inRuntime = LockInNamedFolder(runtime, name, true, runtimeProblem);
+    if (inRuntime == InstanceLock::HeldByOther) return inRuntime;
   }
-  InstanceLock result = LockInOwnFolder(name, problem);
-  if (result == InstanceLock::Unavailable && !runtimeProblem.empty())
-    problem = runtimeProblem + "; " + problem;
-  return result;
+  if (own == InstanceLock::Held || inRuntime == InstanceLock::Held) return InstanceLock::Held;
+  problem = runtimeProblem.empty() ? ownProblem : ownProblem + "; " + runtimeProblem;
+  return InstanceLock::Unavailable;
 }
 
 }  // namespace platform

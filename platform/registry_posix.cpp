@@ -17,7 +17,6 @@
 // reader does not understand) is kept byte for byte when the file is
 // rewritten. Each access reads the file anew; writes replace it safely.
 #include <errno.h>
-#include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -32,6 +31,8 @@
 #include "platform/asciicase.h"
 #include "platform/error.h"
 #include "platform/files.h"
+#include "platform/hexbytes.h"
+#include "platform/homefolder.h"
 #include "platform/registry.h"
 #include "platform/textlines.h"
 
@@ -52,24 +53,25 @@ std::string NonEmptyEnv(const char* name) {
   return v ? std::string(v) : std::string();
 }
 
+// Empty when there is none: no home folder and no $XDG_CONFIG_HOME.
 std::string RegistryFolder() {
   std::string dir = NonEmptyEnv("PALVANE_REGISTRY_DIR");
   if (!dir.empty()) return dir;
+  // The XDG rules ignore a relative $XDG_CONFIG_HOME.
   std::string config = NonEmptyEnv("XDG_CONFIG_HOME");
   if (config.empty() || config[0] != '/') {
-    std::string home = NonEmptyEnv("HOME");
-    if (home.empty()) {
-      if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
-        home = pw->pw_dir;
-    }
-    config = home + "/.config";
+    const std::string home = HomeFolder();
+    if (home.empty()) return "";
+    config = (home == "/" ? "" : home) + "/.config";
   }
   return config + "/Kessadyne";
 }
 
+// Empty without a registry folder: such a file is missing and cannot be made.
 std::string RegistryFile(RegRoot root) {
   std::string dir = RegistryFolder();
-  if (!dir.empty() && dir.back() != '/') dir += '/';
+  if (dir.empty()) return "";
+  if (dir.back() != '/') dir += '/';
   return dir + RootFile(root);
 }
 
@@ -150,40 +152,6 @@ void AppendQuoted(std::string& out, std::string_view s) {
     out += c;
   }
   out += '"';
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = ascii::Fold(c);
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// Comma-separated hex bytes, perhaps broken over lines ending in '\'.
-// Nothing when they are malformed.
-std::optional<std::string> DecodeHex(std::string_view s) {
-  std::string compact;
-  for (char c : s)
-    if (!IsBlank(c) && c != '\\' && c != '\r' && c != '\n') compact += c;
-  if (!compact.empty() && compact.back() == ',') compact.pop_back();
-  std::string out;
-  if (compact.empty()) return out;
-  size_t pos = 0;
-  for (;;) {
-    size_t comma = compact.find(',', pos);
-    std::string_view item = std::string_view(compact).substr(
-        pos, comma == std::string::npos ? std::string::npos : comma - pos);
-    if (item.empty() || item.size() > 2) return std::nullopt;
-    int v = 0;
-    for (char d : item) {
-      int h = HexDigit(d);
-      if (h < 0) return std::nullopt;
-      v = v * 16 + h;
-    }
-    out += static_cast<char>(v);
-    if (comma == std::string::npos) return out;
-    pos = comma + 1;
-  }
 }
 
 // ---------------------------------------------------------------- parsing
@@ -321,7 +289,7 @@ std::vector<Entry> Parse(std::string_view text, RegRoot root) {
         e.end = lines[last].end;
         e.next = lines[last].next;
         if (hexType == 1 || hexType == 2) {
-          auto decoded = DecodeHex(
+          auto decoded = DecodeHexBytes(
               text.substr(dataStart, lines[last].end - dataStart));
           if (!decoded) {
             e.kind = Entry::Other;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/collation.h"
 #include "tarnlib/cut.h"
 
 namespace tarn {
@@ -34,7 +35,7 @@ std::string CharacterOfEntry(std::string_view entry) {
 }
 
 bool SameServer(std::string_view a, std::string_view b) {
-  return ServerOfEntry(a) == ServerOfEntry(b);
+  return platform::CompareNames(ServerOfEntry(a), ServerOfEntry(b)) == 0;
 }
 
 int ReadInteger(std::string_view text) {

@@ -15,6 +15,9 @@ std::string TextAfter(std::string_view text, std::string_view sep);
 
 std::string ServerOfEntry(std::string_view entry);
 std::string CharacterOfEntry(std::string_view entry);
+// Whether both entries name the same server: the codes compare equal
+// ignoring letter case, as the selector's server entries are made (one for
+// "zeta" and "Zeta" alike).
 bool SameServer(std::string_view a, std::string_view b);
 bool IsServerEntry(std::string_view entry);
 

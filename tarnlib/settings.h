@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "tarnlib/version.h"
+
 namespace tarn {
 
 inline constexpr const char* kFamilyKey = "Software\\Kessadyne\\Tarnwell";
@@ -15,8 +17,7 @@ inline constexpr const char* kGameAppPathKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Everquest.exe";
 
 inline constexpr const char* kProductName = "Palvane";
-inline constexpr const char* kProductVersion = "1.3";
-inline constexpr const char* kProductBuild = "1.3.1.0";
+// kProductVersion and kProductBuild: tarnlib/version.h.
 
 // Build options as stored in "BuildOptions".
 enum BuildOption { kOtherFriends = 0, kOtherPlayers = 1, kAllOthers = 2 };

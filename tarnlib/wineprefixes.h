@@ -10,13 +10,18 @@
 //     ~/.local/share/wineprefixes/, ~/Games/ (Lutris),
 //     ~/.local/share/bottles/bottles/,
 //     ~/.var/app/com.usebottles.bottles/data/bottles/bottles/ (Bottles),
-//     ~/.PlayOnLinux/wineprefix/, then each Steam library's
-//     steamapps/compatdata/*/pfx. A prefix holds system.reg and drive_c/.
+//     ~/.PlayOnLinux/wineprefix/, then the Proton prefixes
+//     steamapps/compatdata/<id>/pfx of the Steam libraries that may hold the
+//     game: EverQuest's own (the ids of the games whose
+//     steamapps/appmanifest_<id>.acf names EverQuest) and those of games
+//     added to Steam by hand (ids of 2^31 and above, which have no
+//     manifest); never the prefixes of other Steam games. A prefix holds
+//     system.reg and drive_c/.
 //   Steam libraries: ~/.local/share/Steam, ~/.steam/steam,
 //     ~/.steam/debian-installation,
 //     ~/.var/app/com.valvesoftware.Steam/.local/share/Steam, and the "path"
-//     entries of their steamapps/libraryfolders.vdf; each folder directly
-//     under steamapps/common/ is a candidate.
+//     entries of their steamapps/libraryfolders.vdf; the game folder is
+//     steamapps/common/<installdir> of EverQuest's manifest.
 //   in a prefix: the installer's entry (the 32-bit view first in a 64-bit
 //     prefix) mapped through dosdevices/; when that gives no game folder,
 //     the folders up to three levels under drive_c/ (and under each
@@ -28,9 +33,9 @@
 
 namespace tarn::wine {
 
-// The game folder found under the home folder ($HOME) and $WINEPREFIX: of
-// the valid game folders found, the one played last (newest UI_*_*.ini,
-// else eqclient.ini); empty when there is none. Nothing is stored.
+// The game folder found under the home folder (platform::HomeFolder) and
+// $WINEPREFIX: of the valid game folders found, the one played last (newest
+// UI_*_*.ini, else eqclient.ini); empty when there is none. Nothing is stored.
 std::string FindGameFolder();
 
 // The string value `name` of the key `keyPath` ("Software\\...", relative

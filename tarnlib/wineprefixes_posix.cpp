@@ -5,18 +5,19 @@
 #include "tarnlib/wineprefixes.h"
 
 #include <dirent.h>
-#include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/asciicase.h"
 #include "platform/files.h"
+#include "platform/hexbytes.h"
+#include "platform/homefolder.h"
 #include "platform/textlines.h"
 #include "tarnlib/gamefolder.h"
 #include "tarnlib/settings.h"
@@ -46,6 +47,11 @@ using platform::ascii::IsBlank;
 // \a \b \e \f \n \r \t \v (control characters), \x and up to four hex digits
 // (a UTF-16 unit: Wine writes every character above 127 so) and up to three
 // octal digits (a character code). Raw bytes are taken as they are.
+//
+// A string without its closing NUL, or of an odd length, is written as its
+// UTF-16LE bytes instead ("Path"=hex(2):43,00,3a,00,5c,00 for C:\ without the
+// NUL), as many as fit a line, the line ending in a backslash, then the next
+// ones on the following line after two blanks.
 
 constexpr std::string_view kHeader = "WINE REGISTRY Version 2";
 
@@ -98,13 +104,6 @@ class Utf16ToUtf8 {
   unsigned high_ = 0;
 };
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = platform::ascii::Fold(c);
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // The escaped text at the start of s up to the unescaped `end`; s is moved
 // past `end`. Nothing when the line stops first (a file cut off).
 std::optional<std::string> TakeEscaped(std::string_view& s, char end) {
@@ -136,8 +135,8 @@ std::optional<std::string> TakeEscaped(std::string_view& s, char end) {
       case 'x': {
         unsigned v = 0;
         int digits = 0;
-        for (; digits < 4 && i < s.size() && HexValue(s[i]) >= 0; ++digits)
-          v = v * 16 + static_cast<unsigned>(HexValue(s[i++]));
+        for (; digits < 4 && i < s.size() && platform::HexDigit(s[i]) >= 0; ++digits)
+          v = v * 16 + static_cast<unsigned>(platform::HexDigit(s[i++]));
         text.Unit(digits ? v : 'x');
         break;
       }
@@ -200,6 +199,68 @@ void ForEachLine(std::string_view text, F line) {
   }
 }
 
+// The text of UTF-16LE bytes up to the first NUL; an odd last byte is no
+// character.
+std::string Utf16LeText(std::string_view bytes) {
+  std::string out;
+  Utf16ToUtf8 text(out);
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const unsigned unit = static_cast<unsigned char>(bytes[i]) |
+                          static_cast<unsigned>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+    if (unit == 0) break;
+    text.Unit(unit);
+  }
+  text.Flush();
+  return out;
+}
+
+bool EndsWrapped(std::string_view line) {
+  while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
+  return !line.empty() && line.back() == '\\';
+}
+
+// Looks for the value `name` among the lines of a key (`values` starts right
+// after its key line). False when the key has no such value; else true, and
+// `data` holds its text when the value is a string that is not cut off.
+bool FindValue(std::string_view values, std::string_view name, std::optional<std::string>& data) {
+  platform::LineReader reader(values);
+  for (platform::TextLine at; reader.Next(at);) {
+    std::string_view value = values.substr(at.begin, at.end - at.begin);
+    while (!value.empty() && IsBlank(value.front())) value.remove_prefix(1);
+    if (value.empty()) continue;
+    if (value.front() == '[') return false;  // the next key
+    std::string valueName;                    // "@" is the unnamed value
+    if (value.front() == '"') {
+      value.remove_prefix(1);
+      std::optional<std::string> quoted = TakeEscaped(value, '"');
+      if (!quoted) continue;
+      valueName = std::move(*quoted);
+    } else if (value.front() == '@') {
+      value.remove_prefix(1);
+    } else {
+      continue;
+    }
+    if (!EqualIgnoringCase(valueName, name) || value.empty() || value.front() != '=') continue;
+    value.remove_prefix(1);
+    // A plain string or an expandable one (read unexpanded), as text or as
+    // bytes; anything else (dword:, hex:, a list of strings) is not a folder.
+    if (value.starts_with("str(2):")) value.remove_prefix(7);
+    if (!value.empty() && value.front() == '"') {
+      value.remove_prefix(1);
+      if (std::optional<std::string> text = TakeEscaped(value, '"'))
+        data = text->substr(0, text->find('\0'));
+    } else if (value.starts_with("hex(1):") || value.starts_with("hex(2):")) {
+      const size_t from = static_cast<size_t>(value.data() - values.data()) + 7;
+      while (EndsWrapped(values.substr(at.begin, at.end - at.begin)))
+        if (!reader.Next(at)) return true;  // cut off
+      if (std::optional<std::string> bytes = platform::DecodeHexBytes(values.substr(from, at.end - from)))
+        data = Utf16LeText(*bytes);
+    }
+    return true;
+  }
+  return false;
+}
+
 // The string value `name` of each of `keys`, in one pass over the text
 // (see ReadRegistryString).
 std::vector<std::optional<std::string>> ReadRegistryStrings(
@@ -222,35 +283,10 @@ std::vector<std::optional<std::string>> ReadRegistryStrings(
     if (start > 0 && text[start - 1] != '\n') continue;  // a '[' within a line
     for (size_t k = 0; k < keys.size(); ++k) {
       if (decided[k] || !KeyLineNames(line, keys[k])) continue;
-      ForEachLine(text.substr(eol + 1), [&](std::string_view value) {
-        if (value.empty()) return true;
-        if (value.front() == '[') return false;  // the next key
-        std::string valueName;                    // "@" is the unnamed value
-        if (value.front() == '"') {
-          value.remove_prefix(1);
-          std::optional<std::string> quoted = TakeEscaped(value, '"');
-          if (!quoted) return true;
-          valueName = std::move(*quoted);
-        } else if (value.front() == '@') {
-          value.remove_prefix(1);
-        } else {
-          return true;
-        }
-        if (!EqualIgnoringCase(valueName, name) || value.empty() || value.front() != '=')
-          return true;
-        value.remove_prefix(1);
+      if (FindValue(text.substr(eol + 1), name, values[k])) {
         decided[k] = true;
         --left;
-        // A plain string, or an expandable one (read unexpanded); anything
-        // else (dword:, hex:, a list of strings) is not a folder.
-        if (value.starts_with("str(2):")) value.remove_prefix(7);
-        if (!value.empty() && value.front() == '"') {
-          value.remove_prefix(1);
-          if (std::optional<std::string> data = TakeEscaped(value, '"'))
-            values[k] = data->substr(0, data->find('\0'));
-        }
-        return false;
-      });
+      }
     }
   }
   return values;
@@ -314,21 +350,28 @@ class SeenFolders {
   std::vector<std::string> seen_;
 };
 
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home && *home) return WithoutTrailingSlashes(home);
-  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir)
-    return WithoutTrailingSlashes(pw->pw_dir);
-  return "";
-}
-
 // ---------------------------------------------------------------- Steam
+//
+// Steam's own files (steamapps/libraryfolders.vdf, which names the libraries,
+// and steamapps/appmanifest_<id>.acf, one per installed game) are blocks of
+// quoted keys and values:
+//
+//   "AppState"
+//   {
+//       "appid"        "205710"
+//       "name"         "EverQuest"
+//       "installdir"   "EverQuest"
+//   }
+//
+// A game runs from steamapps/common/<installdir>, under Proton with the
+// prefix steamapps/compatdata/<appid>/pfx. So only the games whose manifest
+// names EverQuest are looked at, never every game's folder and prefix: a
+// player with a hundred Windows games has a hundred prefixes.
 
-// The library folders named in a libraryfolders.vdf: the "path" entries
-// (and, in the older layout, the numbered entries directly inside the
-// outer block).
-std::vector<std::string> LibraryPaths(std::string_view vdf) {
-  std::vector<std::string> paths;
+// Calls `pair(depth, key, value)` for each key with a text value, `depth`
+// being the number of blocks around it.
+template <typename F>
+void ForEachVdfPair(std::string_view vdf, F pair) {
   int depth = 0;
   std::optional<std::string> key;  // a key waiting for its value
   size_t i = 0;
@@ -358,7 +401,7 @@ std::vector<std::string> LibraryPaths(std::string_view vdf) {
             text += d;
           }
         }
-        if (!closed) break;  // cut off
+        if (!closed) return;  // cut off
       } else {
         while (i < vdf.size() && !isSpace(vdf[i]) && vdf[i] != '{' && vdf[i] != '}' &&
                vdf[i] != '"')
@@ -368,15 +411,50 @@ std::vector<std::string> LibraryPaths(std::string_view vdf) {
         key = std::move(text);
         continue;
       }
-      const bool numbered = !key->empty() && std::all_of(key->begin(), key->end(), [](char k) {
-        return k >= '0' && k <= '9';
-      });
-      if (EqualIgnoringCase(*key, "path") || (depth == 1 && numbered))
-        paths.push_back(std::move(text));
+      pair(depth, std::as_const(*key), std::move(text));
       key.reset();
     }
   }
+}
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The library folders named in a libraryfolders.vdf: the "path" entries
+// (and, in the older layout, the numbered entries directly inside the
+// outer block).
+std::vector<std::string> LibraryPaths(std::string_view vdf) {
+  std::vector<std::string> paths;
+  ForEachVdfPair(vdf, [&](int depth, const std::string& key, std::string value) {
+    if (EqualIgnoringCase(key, "path") || (depth == 1 && AllDigits(key)))
+      paths.push_back(std::move(value));
+  });
   return paths;
+}
+
+struct SteamGame {
+  std::string appId;       // digits only
+  std::string installDir;  // one folder name
+};
+
+// The game an appmanifest describes, when it is EverQuest (by its name or its
+// folder's) and names its app and folder in a form that stays inside the
+// library.
+std::optional<SteamGame> EverQuestOfManifest(std::string_view acf) {
+  std::string appId, name, installDir;
+  ForEachVdfPair(acf, [&](int depth, const std::string& key, std::string value) {
+    if (depth != 1) return;
+    if (EqualIgnoringCase(key, "appid")) appId = std::move(value);
+    else if (EqualIgnoringCase(key, "name")) name = std::move(value);
+    else if (EqualIgnoringCase(key, "installdir")) installDir = std::move(value);
+  });
+  if (!AllDigits(appId) || installDir.empty() || installDir == "." || installDir == ".." ||
+      installDir.find('/') != std::string::npos ||
+      !(ContainsIgnoringCase(name, "everquest") || ContainsIgnoringCase(installDir, "everquest")))
+    return std::nullopt;
+  return SteamGame{std::move(appId), std::move(installDir)};
 }
 
 std::vector<std::string> SteamLibraries(const std::string& home) {
@@ -403,6 +481,44 @@ std::vector<std::string> SteamLibraries(const std::string& home) {
   return libraries;
 }
 
+// Games added to Steam by hand ("non-Steam games", such as the publisher's
+// launcher run under Proton) have no manifest; their ids are those of 2^31
+// and above, which Steam gives no game of its own.
+bool IsHandAddedGameId(std::string_view id) {
+  return AllDigits(id) && id.size() == 10 && id >= "2147483648" && id <= "4294967295";
+}
+
+struct SteamPlaces {
+  std::vector<std::string> gameFolders;  // steamapps/common/<installdir>
+  std::vector<std::string> prefixes;     // steamapps/compatdata/<appid>/pfx
+};
+
+// Where EverQuest may lie in the Steam libraries: the folders its manifests
+// name, its own Proton prefixes, and the prefixes of games added by hand.
+SteamPlaces EverQuestInSteam(const std::vector<std::string>& libraries) {
+  SteamPlaces places;
+  std::vector<std::string> ids;
+  for (const std::string& library : libraries) {
+    const std::string steamapps = library + "/steamapps/";
+    for (const std::string& name : platform::ListFiles(steamapps + "appmanifest_*.acf")) {
+      std::string acf;
+      if (!platform::ReadWholeFile(steamapps + name, acf)) continue;
+      if (std::optional<SteamGame> game = EverQuestOfManifest(acf)) {
+        places.gameFolders.push_back(steamapps + "common/" + game->installDir);
+        ids.push_back(std::move(game->appId));
+      }
+    }
+  }
+  // A game's prefix lies in its own library; the others cost a look each.
+  for (const std::string& library : libraries) {
+    const std::string compat = library + "/steamapps/compatdata/";
+    for (const std::string& id : ids) places.prefixes.push_back(compat + id + "/pfx");
+    for (const std::string& id : SubFolders(compat, true))
+      if (IsHandAddedGameId(id)) places.prefixes.push_back(compat + id + "/pfx");
+  }
+  return places;
+}
+
 // ---------------------------------------------------------------- prefixes
 
 bool IsPrefix(const std::string& path) {
@@ -410,7 +526,7 @@ bool IsPrefix(const std::string& path) {
 }
 
 std::vector<std::string> Prefixes(const std::string& home,
-                                  const std::vector<std::string>& steamLibraries) {
+                                  const std::vector<std::string>& steamPrefixes) {
   static const char* const kPrefixFolders[] = {
       "/.local/share/wineprefixes",
       "/Games",
@@ -432,10 +548,7 @@ std::vector<std::string> Prefixes(const std::string& home,
       for (const std::string& name : SubFolders(container, true)) add(Join(container, name));
     }
   }
-  for (const std::string& library : steamLibraries) {
-    const std::string compat = library + "/steamapps/compatdata";
-    for (const std::string& id : SubFolders(compat, true)) add(Join(compat, id) + "/pfx");
-  }
+  for (const std::string& prefix : steamPrefixes) add(prefix);
   return prefixes;
 }
 
@@ -597,18 +710,13 @@ std::string MapWindowsPath(const std::string& prefix, std::string_view windowsPa
 }
 
 std::string FindGameFolder() {
-  const std::string home = HomeFolder();
-  const std::vector<std::string> libraries = SteamLibraries(home);
+  const std::string home = platform::HomeFolder();
+  const SteamPlaces steam = EverQuestInSteam(SteamLibraries(home));
   std::vector<std::string> games;
-  for (const std::string& prefix : Prefixes(home, libraries)) GamesInPrefix(prefix, games);
+  for (const std::string& prefix : Prefixes(home, steam.prefixes)) GamesInPrefix(prefix, games);
   // Under Proton the game runs from the library itself.
-  for (const std::string& library : libraries) {
-    const std::string common = library + "/steamapps/common";
-    for (const std::string& name : SubFolders(common, true)) {
-      std::string folder = Join(common, name);
-      if (IsGame(folder)) games.push_back(std::move(folder));
-    }
-  }
+  for (const std::string& folder : steam.gameFolders)
+    if (IsGame(folder)) games.push_back(folder);
 
   std::string best;
   timespec bestTime{0, 0};

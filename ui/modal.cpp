@@ -9,6 +9,7 @@
 #include "folderdialog/folderdialog.h"
 #include "tarnlib/messages.h"
 #include "ui/apptitle.h"
+#include "ui/cursor.h"
 #include "ui/text.h"
 
 namespace modal {
@@ -50,7 +51,7 @@ class Presenter : public tarn::MessagePresenter {
 Button Show(QWidget* parent, const QString& caption, const QString& text,
             Icon icon, Buttons buttons) {
   if (g_scripted) {
-    g_shown.append({caption, text, icon, buttons});
+    g_shown.append({caption, text, icon, buttons, CurrentScreenCursor() != ScreenCursor::Default});
     if (g_answers.isEmpty()) return CloseAnswer(buttons);
     return g_answers.dequeue();
   }
@@ -81,7 +82,8 @@ void ShowStandardError(const QString& message) {
 
 QString ChooseFolder(QWidget* parent, const QString& title) {
   if (g_scripted) {
-    g_shown.append({title, QString(), Icon::Question, Ok | Cancel});
+    g_shown.append({title, QString(), Icon::Question, Ok | Cancel,
+                    CurrentScreenCursor() != ScreenCursor::Default});
     return g_folders.isEmpty() ? QString() : g_folders.dequeue();
   }
   QFileDialog dialog(parent, title);

@@ -19,6 +19,7 @@ struct Shown {
   QString text;
   Icon icon;
   Buttons buttons;
+  bool busyCursor = false;  // shown while the screen cursor said busy
 };
 
 // Shows a modal box and gives the button pressed. Closing the box by its

@@ -34,6 +34,7 @@
 #include "ui/pvbuild.h"
 #include "ui/text.h"
 
+using gamefiles::FitsListFile;
 using gamefiles::MaxListEntries;
 
 TfMain* fMain = nullptr;
@@ -151,7 +152,9 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent) {
   gStatus = new QStatusBar(this);
   gStatus->setGeometry(0, 434, 632, 19);
   gStatus->setSizeGripEnabled(false);
-  gStatusPanel = new QLabel(" Palvane 1.3 - Friends and Ignored lists for EverQuest", gStatus);
+  gStatusPanel = new QLabel(QString(" ") + tarn::kProductName + " " + tarn::kProductVersion +
+                                " - Friends and Ignored lists for EverQuest",
+                            gStatus);
   gStatus->addWidget(gStatusPanel, 1);
 
   dPath = new TBrowseForFolderDialog(this);
@@ -343,10 +346,22 @@ void TfMain::FormActivate() {
 }
 
 std::string TfMain::FindGameFolder() {
-  tarn::GameFolderSearch found = tarn::LocateGameFolder([this] {
-    dPath->Execute();
-    return ToFileName(dPath->Folder());
-  });
+  // The search may look through Wine prefixes and Steam libraries; the
+  // chooser and the messages come with the normal cursor, also after a
+  // registry error ends the search.
+  struct NormalCursorAfter {
+    ~NormalCursorAfter() { SetScreenCursor(ScreenCursor::Default); }
+  };
+  tarn::GameFolderSearch found;
+  {
+    NormalCursorAfter normalCursorAfter;
+    SetScreenCursor(ScreenCursor::AppStart);
+    found = tarn::LocateGameFolder([this] {
+      SetScreenCursor(ScreenCursor::Default);
+      dPath->Execute();
+      return ToFileName(dPath->Folder());
+    });
+  }
   if (found.warning == tarn::kGivenFolderMissing)
     gStatusPanel->setText(" WARNING: Specified directory (" +
                           FromFileName(tarn::CommandArgs) + ") not found!");
@@ -379,7 +394,7 @@ void TfMain::UpdateControls() {
   UpdateListControls(friends_, haveEntry, importSelection);
   UpdateListControls(ignored_, haveEntry, importSelection);
   // Save refuses lists over the limit.
-  if (friends_.list->Count() > MaxListEntries || ignored_.list->Count() > MaxListEntries)
+  if (!FitsListFile(friends_.list->Count()) || !FitsListFile(ignored_.list->Count()))
     bSave->setEnabled(false);
   update();
   SetScreenCursor(ScreenCursor::Default);
@@ -391,12 +406,12 @@ void TfMain::UpdateListControls(ListCommands& c, bool haveEntry, bool importSele
     button->setEnabled(enabled);
     item->setEnabled(enabled);
   };
-  set(c.importButton, c.importItem, haveEntry && importSelection && count < MaxListEntries);
-  set(c.addButton, c.addItem, haveEntry && count < MaxListEntries);
+  set(c.importButton, c.importItem, haveEntry && importSelection && FitsListFile(count + 1));
+  set(c.addButton, c.addItem, haveEntry && FitsListFile(count + 1));
   set(c.editButton, c.editItem, c.list->ItemIndex() >= 0);
   set(c.removeButton, c.removeItem, c.list->ItemIndex() >= 0);
   c.counter->setText(QString::number(count) + " " + c.counterNoun);
-  MarkOverLimit(c.counter, count > MaxListEntries, FromCodePage(c.limitWarning));
+  MarkOverLimit(c.counter, !FitsListFile(count), FromCodePage(c.limitWarning));
 }
 
 void TfMain::DisableListControls() {
@@ -508,7 +523,7 @@ bool TfMain::FormCloseQuery() {
   if (answer == modal::No) return true;
   // Save refuses lists over the limit everywhere else; so does closing.
   for (const ListCommands* c : {&friends_, &ignored_}) {
-    if (c->list->Count() > MaxListEntries) {
+    if (!FitsListFile(c->list->Count())) {
       tarn::ShowWarning(c->limitWarning);
       return false;
     }

@@ -23,6 +23,7 @@ class ListWatch;
 class NameListBox;
 class TBrowseForFolderDialog;
 namespace gamefiles {
+class KnownPlayers;
 struct ImportResult;
 }
 
@@ -131,7 +132,9 @@ class TfMain : public QWidget {
   void ImportOwnLists();
   void ImportPlayersKnownToSelected();
   void ImportAllKnownPlayers();
-  void ImportKnownPlayers(const std::string& entry);
+  // `known`: the file when it was read already.
+  void ImportKnownPlayers(const std::string& entry,
+                          const gamefiles::KnownPlayers* known = nullptr);
   void ImportFromLog(const std::string& entry);
   // Lets the window handle its pending events (by elapsed time during a
   // build) after adding the names collected so far.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <optional>
 
 #include "gamefiles/chatlog.h"
 #include "gamefiles/filenames.h"
@@ -150,30 +151,34 @@ void TfMain::ImportPlayersKnownToSelected() {
 }
 
 void TfMain::ImportAllKnownPlayers() {
-  const std::vector<std::string> entries = Entries();
-  const std::string selected = SelectedEntry();
-  const int count = static_cast<int>(entries.size());
+  const std::vector<std::string> characters =
+      gamefiles::CharactersOfServer(Entries(), SelectedEntry());
+  // The server's known-players file, read once for all its characters.
+  const gamefiles::KnownPlayers known(
+      platform::FindFile(GameDir, gamefiles::KnownPlayersFileName(SelectedEntry())));
+  const int count = static_cast<int>(characters.size());
   pGraph->setMaximum(count);
   pGraph->setValue(0);
   pGraph->show();
   for (int i = 0; i < count; ++i) {
     if (StopRequested) break;
-    if (tarn::SameServer(selected, entries[i])) {
-      ImportKnownPlayers(entries[i]);
-      if (fBuild->xIncludeLog->isChecked()) ImportFromLog(entries[i]);
-    }
+    ImportKnownPlayers(characters[i], &known);
+    if (fBuild->xIncludeLog->isChecked()) ImportFromLog(characters[i]);
     pGraph->setValue(i + 1);
   }
   pGraph->hide();
   pGraph->setValue(0);
 }
 
-void TfMain::ImportKnownPlayers(const std::string& entry) {
+void TfMain::ImportKnownPlayers(const std::string& entry, const gamefiles::KnownPlayers* known) {
   const std::string fileName = gamefiles::KnownPlayersFileName(entry);
   Label9->setText("Reading " + FromFileName(fileName) + "...");
   Label9->show();
-  std::vector<std::string> names = gamefiles::PlayersKnownTo(
-      platform::FindFile(GameDir, fileName), tarn::CharacterOfEntry(entry));
+  // A character whose server is spelt in another case may name another file.
+  const std::string path = platform::FindFile(GameDir, fileName);
+  std::optional<gamefiles::KnownPlayers> own;
+  if (!known || known->Path() != path) known = &own.emplace(path);
+  std::vector<std::string> names = known->PlayersKnownTo(tarn::CharacterOfEntry(entry));
   for (std::string& name : names) {
     if (!name.empty()) ImportName(std::move(name));
     if (std::chrono::steady_clock::now() - g_lastBreath >= kBreatheInterval) Breathe();

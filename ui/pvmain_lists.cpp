@@ -23,6 +23,7 @@
 #include "ui/pvmain.h"
 #include "ui/text.h"
 
+using gamefiles::FitsListFile;
 using gamefiles::MaxListEntries;
 
 // ---------------------------------------------------------------- entries
@@ -145,7 +146,7 @@ void TfMain::LoadServerCharacters() {
   for (const std::string& entry : gamefiles::CharactersOfServer(Entries(), SelectedEntry()))
     LoadCharacterLists(entry);
   WatchShownFiles();
-  if (cFriends->Count() <= MaxListEntries && cIgnored->Count() <= MaxListEntries)
+  if (FitsListFile(cFriends->Count()) && FitsListFile(cIgnored->Count()))
     bSave->setEnabled(true);
   UpdateControls();
 }
@@ -163,7 +164,7 @@ void TfMain::EnterUnsavedState() {
 
 void TfMain::AddName(ListCommands& c) {
   NameListBox* list = c.list;
-  if (list->Count() >= MaxListEntries || SelectedEntry().empty()) return;
+  if (!FitsListFile(list->Count() + 1) || SelectedEntry().empty()) return;
   fEdit->setWindowTitle(c.addCaption);
   fEdit->Label2->setText(c.nameLabel);
   fEdit->eName->setText(QString());

@@ -218,11 +218,10 @@ bool TfMain::SaveLists() {
     gStatusPanel->setText(" Merged with changes made meanwhile to " +
                           FilesNamed(plan.changedFiles));
   }
-  if (server) UpdateControls();
+  UpdateControls();  // the counters of merged lists; a server's busy state ends
   cChar->setEnabled(true);
-  if (!server) bSave->setEnabled(false);
+  bSave->setEnabled(false);
   bCancel->setEnabled(false);
-  if (!server) SetScreenCursor(ScreenCursor::Default);
   return true;
 }
 
@@ -255,7 +254,8 @@ void TfMain::ListFilesChanged() {
   ShowLists(gamefiles::UnionOfLists(lists));
   UpdateControls();
   // A server's lists stay savable as they were; over the limit they are not.
-  if (saveEnabled && cFriends->Count() <= MaxListEntries && cIgnored->Count() <= MaxListEntries)
+  if (saveEnabled && gamefiles::FitsListFile(cFriends->Count()) &&
+      gamefiles::FitsListFile(cIgnored->Count()))
     bSave->setEnabled(true);
   gStatusPanel->setText(" Reloaded the lists changed meanwhile in " + FilesNamed(changed));
 }

@@ -77,6 +77,13 @@ TEST(CharactersOfServer, Table) {
             (Names{"zeta_Arn", "zeta_Bob"}));  // the selected one among them
   EXPECT_EQ(gamefiles::CharactersOfServer(entries, "alpha_Cat"), (Names{"alpha_Cat"}));
   EXPECT_EQ(gamefiles::CharactersOfServer(entries, "beta_Dan"), Names{});
+  // UI_Ann_Zeta.ini and UI_Bob_zeta.ini make one server entry, which stands
+  // for both characters.
+  const Names mixed = gamefiles::SelectorEntries({"UI_Ann_Zeta.ini", "UI_Bob_zeta.ini"});
+  ASSERT_EQ(mixed, (Names{"Zeta: All Characters", "Zeta_Ann", "zeta_Bob"}));
+  EXPECT_EQ(gamefiles::CharactersOfServer(mixed, "Zeta: All Characters"),
+            (Names{"Zeta_Ann", "zeta_Bob"}));
+  EXPECT_EQ(gamefiles::CharactersOfServer(mixed, "zeta_Bob"), (Names{"Zeta_Ann", "zeta_Bob"}));
 }
 
 TEST(SelectionAfterRemoval, Table) {

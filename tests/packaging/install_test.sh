@@ -60,6 +60,10 @@ cpack -G DEB -B "$work/package" --config "$build/CPackConfig.cmake" > "$work/cpa
   { cat "$work/cpack.log"; fail "cpack"; }
 version="$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")"
 deb="$work/package/palvane_${version}_$(dpkg --print-architecture).deb"
+# The metadata's newest release is the version built (its history and dates
+# are written by hand, so a new version must add one).
+newest="$(grep -om1 '<release version="[^"]*"' "share/metainfo/$id.metainfo.xml" | cut -d'"' -f2)"
+[ "$newest" = "$version" ] || fail "the metadata's newest release is $newest, the project's version $version"
 [ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$work/package")"
 depends="$(dpkg-deb -f "$deb" Depends)"
 for lib in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libstdc++6; do

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,9 +101,9 @@ TEST(InstanceLock, FileInTheLockFolder) {
             childproc::kTrue);
 }
 
-// Without a test folder: $XDG_RUNTIME_DIR, else (also when that one is
-// missing) the program's own private folder in the user's cache folder;
-// never the shared temporary folder.
+// Without a test folder: the program's own private folder in the home's
+// cache folder, and $XDG_RUNTIME_DIR as well when set; never the shared
+// temporary folder.
 class LockFolders : public ::testing::Test {
  protected:
   testenv::TempDir home, tmp;
@@ -115,15 +116,20 @@ class LockFolders : public ::testing::Test {
   void TearDown() override { EXPECT_TRUE(fs::is_empty(tmp.path())); }
 };
 
-TEST_F(LockFolders, RuntimeFolderFirst) {
+TEST_F(LockFolders, BothFoldersWithARuntimeFolder) {
   testenv::TempDir runtime;
   EnvVar xdg("XDG_RUNTIME_DIR", runtime.path().c_str());
   ASSERT_EQ(Take("palvane-test-xdg"), InstanceLock::Held);
-  EXPECT_TRUE(testenv::Exists(runtime.file("palvane-test-xdg")));
-  EXPECT_FALSE(testenv::Exists(home.file(".cache")));
-  // A copy that finds it held there is a second copy: it does not go on to
-  // another folder and run beside the first.
+  // The sticky bit keeps the runtime folder's clean-up away from the file.
+  EXPECT_EQ(Mode(runtime.file("palvane-test-xdg")), 01600u);
+  EXPECT_EQ(Mode(home.file(".cache/palvane/palvane-test-xdg")), 0600u);
+  // Copies started with and without a runtime folder find this one.
   EXPECT_EQ(InChild("see-other-copy", "palvane-test-xdg"), childproc::kTrue);
+  EXPECT_EQ(InChild("see-other-copy", "palvane-test-xdg", {{"XDG_RUNTIME_DIR", std::nullopt}}),
+            childproc::kTrue);
+  testenv::TempDir otherRuntime;
+  EXPECT_EQ(InChild("see-other-copy", "palvane-test-xdg", {{"XDG_RUNTIME_DIR", otherRuntime.path()}}),
+            childproc::kTrue);
 }
 
 TEST_F(LockFolders, OwnPrivateFolderInTheCacheFolder) {
@@ -132,24 +138,40 @@ TEST_F(LockFolders, OwnPrivateFolderInTheCacheFolder) {
   EXPECT_TRUE(testenv::Exists(home.file(".cache/palvane/palvane-test-home")));
   EXPECT_EQ(Mode(home.file(".cache/palvane")), 0700u);
   EXPECT_EQ(InChild("see-other-copy", "palvane-test-home"), childproc::kTrue);
-
-  // $XDG_CACHE_HOME names the cache folder; a relative one counts as unset.
-  testenv::TempDir cache;
-  {
-    EnvVar xdg("XDG_CACHE_HOME", cache.path().c_str());
-    ASSERT_EQ(Take("palvane-test-cache"), InstanceLock::Held);
-    EXPECT_TRUE(testenv::Exists(cache.file("palvane/palvane-test-cache")));
-  }
-  EnvVar relative("XDG_CACHE_HOME", "relative/cache");
-  ASSERT_EQ(Take("palvane-test-relative"), InstanceLock::Held);
-  EXPECT_TRUE(testenv::Exists(home.file(".cache/palvane/palvane-test-relative")));
+  // A copy started with a runtime folder, or another cache folder, finds it.
+  testenv::TempDir runtime, cache;
+  EXPECT_EQ(InChild("see-other-copy", "palvane-test-home", {{"XDG_RUNTIME_DIR", runtime.path()}}),
+            childproc::kTrue);
+  EXPECT_EQ(InChild("see-other-copy", "palvane-test-home", {{"XDG_CACHE_HOME", cache.path()}}),
+            childproc::kTrue);
+  EXPECT_TRUE(fs::is_empty(cache.path()));
 }
 
-TEST_F(LockFolders, MissingRuntimeFolderFallsBackToTheCacheFolder) {
+TEST_F(LockFolders, ARuntimeFolderHeldByAnEarlierVersionIsAnotherCopy) {
+  // Earlier versions locked in the runtime folder alone when they had one.
+  testenv::TempDir runtime;
+  {
+    EnvVar lockDir("PALVANE_LOCK_DIR", runtime.path().c_str());
+    ASSERT_EQ(Take("palvane-test-earlier"), InstanceLock::Held);
+  }
+  EXPECT_EQ(InChild("see-other-copy", "palvane-test-earlier", {{"XDG_RUNTIME_DIR", runtime.path()}}),
+            childproc::kTrue);
+}
+
+TEST_F(LockFolders, MissingRuntimeFolderLeavesTheCacheFolder) {
   EnvVar xdg("XDG_RUNTIME_DIR", home.file("no-such-folder").c_str());
   ASSERT_EQ(Take("palvane-test-fallback"), InstanceLock::Held);
   EXPECT_TRUE(testenv::Exists(home.file(".cache/palvane/palvane-test-fallback")));
   EXPECT_FALSE(testenv::Exists(home.file("no-such-folder")));
+}
+
+TEST_F(LockFolders, UnusableCacheFolderLeavesTheRuntimeFolder) {
+  testenv::WriteFile(home.file(".cache"), "a file where the folder would be");
+  testenv::TempDir runtime;
+  EnvVar xdg("XDG_RUNTIME_DIR", runtime.path().c_str());
+  ASSERT_EQ(Take("palvane-test-runtime-only"), InstanceLock::Held);
+  EXPECT_TRUE(testenv::Exists(runtime.file("palvane-test-runtime-only")));
+  EXPECT_EQ(InChild("see-other-copy", "palvane-test-runtime-only"), childproc::kTrue);
 }
 
 TEST_F(LockFolders, OwnFolderOthersCanWriteIsNotUsed) {
@@ -187,7 +209,7 @@ TEST_F(LockFolders, AnotherUsersFolderOrFileIsNotUsed) {
   ASSERT_EQ(chown(runtime.file("KS_PLVN").c_str(), 4321, 4321), 0);
   EXPECT_EQ(platform::HoldInstanceLock("KS_PLVN", problem), InstanceLock::Unavailable);
   // Both places were tried, and both are named.
-  EXPECT_EQ(problem, runtime.file("KS_PLVN") + ": belongs to another user; " + own +
+  EXPECT_EQ(problem, own + ": belongs to another user; " + runtime.file("KS_PLVN") +
                          ": belongs to another user");
 }
 

@@ -43,11 +43,25 @@ TEST(Entries, IsServerEntryTestsForColonOnly) {
   EXPECT_FALSE(tarn::IsServerEntry(""));
 }
 
-TEST(Entries, SameServerComparesCodesExactly) {
-  EXPECT_TRUE(tarn::SameServer("zeta_Soandso", "zeta: All Characters"));
-  EXPECT_TRUE(tarn::SameServer("zeta_Soandso", "zeta_Miri"));
-  EXPECT_FALSE(tarn::SameServer("zeta_Soandso", "Zeta_Miri"));
-  EXPECT_FALSE(tarn::SameServer("zeta_Soandso", "kael_Soandso"));
+TEST(Entries, SameServerComparesCodesIgnoringCase) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"zeta_Soandso", "zeta: All Characters", true},
+      {"zeta_Soandso", "zeta_Miri", true},
+      // One server entry stands for both spellings, so both are its characters.
+      {"zeta_Soandso", "Zeta_Miri", true},
+      {"ZETA: All Characters", "zeta_Miri", true},
+      {"zeta_Soandso", "kael_Soandso", false},
+      {"zeta_Soandso", "zetax_Soandso", false},
+      {"zeta_Soandso", "zet_Soandso", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(tarn::SameServer(c.a, c.b), c.same) << c.a << " / " << c.b;
+    EXPECT_EQ(tarn::SameServer(c.b, c.a), c.same) << c.b << " / " << c.a;
+  }
 }
 
 TEST(Entries, TextBeforeAndAfter) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -183,8 +185,14 @@ TEST_F(Settings, CharacterAndBuildOptionsRoundTrip) {
 TEST_F(Settings, ProductKeyAndAppPath) {
   tarn::WriteProductKey();
   EXPECT_EQ(Get(RegRoot::LocalMachine, tarn::kProductKey, ""), "Palvane");
-  EXPECT_EQ(Get(RegRoot::LocalMachine, tarn::kProductKey, "Version"), "1.3");
-  EXPECT_EQ(Get(RegRoot::LocalMachine, tarn::kProductKey, "Build"), "1.3.1.0");
+  // The version of CMakeLists.txt: "1.3" names the program, "1.3.1.0" the build.
+  const std::string version = tarn::kProductVersion, build = tarn::kProductBuild;
+  EXPECT_EQ(Get(RegRoot::LocalMachine, tarn::kProductKey, "Version"), version);
+  EXPECT_EQ(Get(RegRoot::LocalMachine, tarn::kProductKey, "Build"), build);
+  EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 1) << version;
+  EXPECT_EQ(std::count(build.begin(), build.end(), '.'), 3) << build;
+  EXPECT_EQ(build.rfind(version + ".", 0), 0u) << build;
+  EXPECT_TRUE(build.ends_with(".0")) << build;
   // Machine-wide values stay out of the user's settings.
   EXPECT_EQ(Get(RegRoot::CurrentUser, tarn::kProductKey, ""), "<no key>");
 

@@ -84,6 +84,16 @@ class Home {
     fs::create_directory_symlink(target, at(rel));
   }
 
+  // Steam's record of a game installed in the library at `library`, in the
+  // file named after `fileId` (the id itself unless given).
+  void Manifest(const std::string& library, const std::string& id, const std::string& name,
+                const std::string& installdir, const std::string& fileId = "") {
+    File(library + "/steamapps/appmanifest_" + (fileId.empty() ? id : fileId) + ".acf",
+         "\"AppState\"\n{\n\t\"appid\"\t\t\"" + id + "\"\n\t\"Universe\"\t\t\"1\"\n\t\"name\"\t\t\"" +
+             name + "\"\n\t\"installdir\"\t\t\"" + installdir +
+             "\"\n\t\"InstalledDepots\"\n\t{\n\t\t\"1\"\n\t\t{\n\t\t\t\"name\"\t\t\"x\"\n\t\t}\n\t}\n}\n");
+  }
+
   void SetWinePrefix(const std::string& rel) {
     winePrefix_ = std::make_unique<testenv::ScopedEnv>("WINEPREFIX", at(rel).c_str());
   }
@@ -155,19 +165,59 @@ TEST(WinePrefixes, FindsTheGameWhereEachKindOfSetUpPutsIt) {
                                 "\"\n\t\t\"apps\"\n\t\t{\n\t\t\t\"228980\"\t\t\"1\"\n\t\t}\n\t}\n"
                                 "\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" + h.at("disk2/SteamLibrary") +
                                 "\"\n\t\t\"label\"\t\t\"\"\n\t}\n}\n");
+         h.Manifest("disk2/SteamLibrary", "205710", "EverQuest", "EverQuest");
          h.Game("disk2/SteamLibrary/steamapps/common/EverQuest", 1);
        },
        "disk2/SteamLibrary/steamapps/common/EverQuest"},
-      {"a Proton prefix in a library of the older libraryfolders.vdf layout",
+      {"EverQuest's own Proton prefix, in a library of the older libraryfolders.vdf layout",
        [](Home& h) {
          h.File(".steam/debian-installation/steamapps/libraryfolders.vdf",
                             "\"LibraryFolders\"\n{\n\t\"TimeNextStatsReport\"\t\"1700000000\"\n\t\"1\"\t\"" +
                                 h.at("disk2/SteamLibrary") + "\"\n}\n");
+         h.Manifest("disk2/SteamLibrary", "4242", "EverQuest", "EverQuest");
          h.Prefix("disk2/SteamLibrary/steamapps/compatdata/4242/pfx",
                   SystemReg("win64", AppPaths(R"(C:\\Program Files (x86)\\EverQuest)", true)));
          h.Game("disk2/SteamLibrary/steamapps/compatdata/4242/pfx/drive_c/Program Files (x86)/EverQuest", 1);
        },
        "disk2/SteamLibrary/steamapps/compatdata/4242/pfx/drive_c/Program Files (x86)/EverQuest"},
+      {"Steam: the folder EverQuest's manifest names, not the one named like the game",
+       [](Home& h) {
+         h.Manifest(".local/share/Steam", "205710", "EverQuest", "EQ Live");
+         h.Game(".local/share/Steam/steamapps/common/EQ Live", 5);
+         h.Game(".local/share/Steam/steamapps/common/EverQuest", 1);  // no manifest names it
+       },
+       ".local/share/Steam/steamapps/common/EQ Live"},
+      {"Steam: other games' folders and prefixes are not looked in",
+       [](Home& h) {
+         h.Manifest(".local/share/Steam", "300", "Other Game", "Other Game");
+         h.Game(".local/share/Steam/steamapps/common/Other Game", 1);
+         h.Prefix(".local/share/Steam/steamapps/compatdata/300/pfx", SystemReg("win64", ""));
+         h.Game(".local/share/Steam/steamapps/compatdata/300/pfx/drive_c/EverQuest", 1);
+         h.Prefix(".local/share/Steam/steamapps/compatdata/301/pfx", SystemReg("win64", ""));
+         h.Game(".local/share/Steam/steamapps/compatdata/301/pfx/drive_c/EverQuest", 1);
+       },
+       ""},
+      {"Steam: a game added by hand (no manifest, an id of 2^31 or more) is looked in",
+       [](Home& h) {
+         const std::string pfx = ".local/share/Steam/steamapps/compatdata/3000000000/pfx";
+         h.Prefix(pfx, SystemReg("win64", ""));
+         h.Game(pfx + "/drive_c/users/steamuser/Daybreak Game Company/Installed Games/EverQuest", 1);
+         h.Prefix(".local/share/Steam/steamapps/compatdata/2147483647/pfx", SystemReg("win64", ""));
+         h.Game(".local/share/Steam/steamapps/compatdata/2147483647/pfx/drive_c/EverQuest", 0);
+       },
+       ".local/share/Steam/steamapps/compatdata/3000000000/pfx/drive_c/users/steamuser/Daybreak Game "
+       "Company/Installed Games/EverQuest"},
+      {"Steam: a manifest whose folder would lead out of the library is not followed",
+       [](Home& h) {
+         h.Manifest(".local/share/Steam", "205710", "EverQuest", "../../../../../EverQuest");
+         h.Manifest(".local/share/Steam", "205711", "EverQuest", "..");
+         h.Manifest(".local/share/Steam", "../205712", "EverQuest", "EverQuest Test", "205712");
+         h.Game("EverQuest", 1);
+         h.Game(".local/share/Steam/steamapps/common/EverQuest Test", 1);
+         h.Prefix(".local/share/Steam/steamapps/205712/pfx", SystemReg("win64", ""));
+         h.Game(".local/share/Steam/steamapps/205712/pfx/drive_c/EverQuest", 1);
+       },
+       ""},
       {"two valid installs: the one played last wins",
        [](Home& h) {
          h.Prefix(".wine", SystemReg("win64", ""));
@@ -268,6 +318,20 @@ TEST(WinePrefixes, ReadsWineRegistryText) {
       {"a lone surrogate", head + keyLine + R"("Path"="a\xd800b")" "\n", "a\xEF\xBF\xBD" "b"},
       {"cut at an escaped zero", head + keyLine + R"("Path"="C:\\EQ\0junk")" "\n", R"(C:\EQ)"},
       {"raw UTF-8 kept", head + keyLine + "\"Path\"=\"C:\\\\\xC3\x84\"\n", "C:\\\xC3\x84"},
+      // Wine writes a string without its closing NUL, or of an odd length,
+      // as its UTF-16LE bytes, wrapped after about 76 characters.
+      {"bytes of a string without its NUL, wrapped over lines",
+       head + keyLine + "\"Path\"=hex(2):43,00,3a,00,5c,00,50,00,72,00,6f,00,67,00,72,00,61,00,6d,00,20,00,\\\n"
+                        "  46,00,69,00,6c,00,65,00,73,00,5c,00,45,00,51,00\n",
+       R"(C:\Program Files\EQ)"},
+      {"bytes of a string of odd length, CR LF lines",
+       head + keyLine + "\"Path\"=hex(1):43,00,3a,00,\\\r\n  5c,00,45,00,51,00,00\r\n", R"(C:\EQ)"},
+      {"bytes up to a NUL, letters above 127, a pair of surrogates",
+       head + keyLine + "\"Path\"=hex(2):c4,00,3c,d8,ae,df,00,00,41,00\n", "\xC3\x84\xF0\x9F\x8E\xAE"},
+      {"bytes cut off after a wrapped line", head + keyLine + "\"Path\"=hex(2):43,00,3a,00,\\\n", std::nullopt},
+      {"bytes that are not hex", head + keyLine + "\"Path\"=hex(2):43,00,3z,00\n", std::nullopt},
+      {"bytes of another type", head + keyLine + "\"Path\"=hex:43,00,3a,00\n", std::nullopt},
+      {"bytes of a list of strings", head + keyLine + "\"Path\"=hex(7):43,00,00,00,00,00\n", std::nullopt},
       {"another key with the name as its start",
        head + "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\App Paths\\\\Everquest.exe2] 1\n"
               "\"Path\"=\"C:\\\\EQ\"\n",

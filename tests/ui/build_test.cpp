@@ -115,6 +115,30 @@ TEST_F(BuildTest, ServerEntrySwitchesToAllOthersAndLeavesTheSelectorFree) {
   EXPECT_TRUE(fMain->bSave->isEnabled());
 }
 
+TEST_F(BuildTest, AllOthersReadsTheServersCharactersWhateverTheCaseOfTheirServer) {
+  // UI_Ann_Vox.ini and UI_Bob_vox.ini: one server, one server entry.
+  AddCharacter("Ann", "Vox", {"AnnFriend"});
+  AddCharacter("Bob", "vox", {"BobFriend"});
+  testenv::WriteFile(game.file("PLVN_vox.lst"),
+                     "[PlayersKnownTo.Ann]\r\nKnownToAnn=1\r\n"
+                     "[PlayersKnownTo.Bob]\r\nKnownToBob=1\r\n"
+                     "[PlayersKnownTo.All Characters]\r\nKnownToNobody=1\r\n");
+  testenv::WriteFile(game.file("eqlog_Ann_Vox.txt"), Who("FromAnnLog"));
+  testenv::WriteFile(game.file("eqlog_Bob_vox.txt"), Who("FromBobLog"));
+  // Named after the server entry, which is no character.
+  testenv::WriteFile(game.file("eqlog_All Characters_Vox.txt"), Who("FromNobodysLog"));
+  Start("Vox: All Characters");
+  ASSERT_EQ(fMain->cChar->currentText(), "Vox: All Characters");
+  EXPECT_EQ(Names(fMain->cFriends), (std::vector<std::string>{"AnnFriend", "BobFriend"}));
+
+  Build(fBuild->xAllOthers, true);
+  for (const char* name : {"KnownToAnn", "KnownToBob", "FromAnnLog", "FromBobLog"})
+    EXPECT_TRUE(Has(name)) << name;
+  for (const char* name : {"KnownToNobody", "FromNobodysLog", "KnownToMiri", "FromMiriLog"})
+    EXPECT_FALSE(Has(name)) << name;
+  EXPECT_FALSE(fMain->pGraph->isVisible());
+}
+
 TEST_F(BuildTest, StopEndsTheScanOfALargeLogAndKeepsWhatWasFound) {
   std::string log;
   for (int i = 0; i < 400000; ++i) log += Who("Player" + std::to_string(i));

@@ -119,6 +119,31 @@ TEST_F(WindowTest, ServerSaveWritesEveryCharacterAfterTheQuestion) {
   EXPECT_FALSE(fMain->bSave->isEnabled());
 }
 
+TEST_F(WindowTest, AServerSpeltInTwoCasesIsOneServerWithBothCharacters) {
+  AddCharacter("Ann", "Zeta", {"Arn"});
+  AddCharacter("Bob", "zeta", {"Cyra"});
+  Start("Zeta: All Characters");
+  ASSERT_EQ(fMain->cChar->count(), 3);  // one server entry
+  ASSERT_EQ(fMain->cChar->currentText(), "Zeta: All Characters");
+  EXPECT_EQ(Names(fMain->cFriends), (std::vector<std::string>{"Arn", "Cyra"}));
+
+  // Added by keys, saved by keys, the question answered Yes: both files.
+  AnswerEdit("Dax");
+  fMain->bAddF->setFocus();
+  QTest::keyClick(fMain->bAddF, Qt::Key_Space);
+  ASSERT_TRUE(Unsaved());
+  modal::QueueAnswer(modal::Yes);
+  fMain->bSave->setFocus();
+  QTest::keyClick(fMain->bSave, Qt::Key_Space);
+  for (const auto& [name, server] : {std::pair{"Ann", "Zeta"}, std::pair{"Bob", "zeta"}}) {
+    const std::string text = testenv::ReadFile(ListFile(name, server));
+    EXPECT_EQ(Slot(text, "Friend0"), "Arn") << name;
+    EXPECT_EQ(Slot(text, "Friend1"), "Cyra") << name;
+    EXPECT_EQ(Slot(text, "Friend2"), "Dax") << name;
+  }
+  EXPECT_TRUE(Clean());
+}
+
 TEST_F(WindowTest, CancelAndEscapeReloadFromDisk) {
   AddCharacter("Soandso", "zeta", {"Arn", "Bob"});
   Start("zeta_Soandso");

@@ -261,8 +261,8 @@ TEST_F(KeyboardTest, TitleBarsReadExactlyTheirCaptions) {
     log += std::string(kStamp) + "[60 Warrior] Player" + std::to_string(i) + " (Barbarian)\r\n";
   testenv::WriteFile(game.file("eqlog_Soandso_zeta.txt"), log);
   Start("zeta_Soandso");
-  EXPECT_EQ(fMain->windowTitle(), "Palvane 1.3");
-  EXPECT_EQ(TitleBar(fMain), "Palvane 1.3");
+  EXPECT_EQ(fMain->windowTitle(), MainCaption());
+  EXPECT_EQ(TitleBar(fMain), MainCaption());
 
   QStringList seen;
   auto note = [&seen](QWidget* w) { seen << w->windowTitle() << TitleBar(w); };
@@ -305,8 +305,8 @@ TEST_F(KeyboardTest, TitleBarsReadExactlyTheirCaptions) {
   EXPECT_TRUE(seen[2].startsWith("PLVN (Building ")) << seen[2].toStdString();
   EXPECT_EQ(seen[3], seen[2]);
   EXPECT_EQ(seen[4], seen[2]);
-  EXPECT_EQ(fMain->windowTitle(), "Palvane 1.3");
-  EXPECT_EQ(TitleBar(fMain), "Palvane 1.3");
+  EXPECT_EQ(fMain->windowTitle(), MainCaption());
+  EXPECT_EQ(TitleBar(fMain), MainCaption());
   EXPECT_EQ(ApplicationTitle(), "Palvane");
 
   // Message boxes: their own captions; the standard error box the

@@ -79,7 +79,9 @@ TEST_F(SafetyTest, SaveMergesWhatTheGameWroteMeanwhile) {
   const NameVec merged{"Ingame", "KELTHARN", "Newbie", "Zed"};
   EXPECT_EQ(OnDisk("Soandso", "zeta").friends, merged);
   EXPECT_EQ(Names(fMain->cFriends), merged);
+  EXPECT_EQ(fMain->Label4->text(), "4 friends");
   EXPECT_FALSE(fMain->HasUnsavedChanges());
+  EXPECT_FALSE(fMain->bSave->isEnabled());
   EXPECT_EQ(Status(), " Merged with changes made meanwhile to Soandso_zeta.ini");
   EXPECT_TRUE(modal::TakeShown().isEmpty());  // nothing to decide
   // What the game wrote other than the lists stays, and its bytes are kept.

@@ -12,6 +12,7 @@
 
 #include "platform/registry.h"
 #include "tarnlib/settings.h"
+#include "ui/cursor.h"
 #include "window_fixture.h"
 
 using platform::OpenRegistryKey;
@@ -44,7 +45,7 @@ TEST_F(WindowTest, StartsOnTheGivenFolderWithServersFirstAndWritesItsSettings) {
                      "[ServerData]\r\nVersion=1\r\n[ServerNames]\r\nzeta=Zeta Prime\r\n");
   Start();
 
-  EXPECT_EQ(fMain->windowTitle(), "Palvane 1.3");
+  EXPECT_EQ(fMain->windowTitle(), MainCaption());
   EXPECT_EQ(ApplicationTitle(), "Palvane");
   EXPECT_EQ(fMain->GameDir, game.path());
   EXPECT_EQ(Entries(), (QStringList{"kael: All Characters", "kael_Arn", "zeta: All Characters",
@@ -55,8 +56,8 @@ TEST_F(WindowTest, StartsOnTheGivenFolderWithServersFirstAndWritesItsSettings) {
   EXPECT_TRUE(ShownTexts().isEmpty());
 
   EXPECT_EQ(ReadValue(RegRoot::LocalMachine, tarn::kProductKey, ""), "Palvane");
-  EXPECT_EQ(ReadValue(RegRoot::LocalMachine, tarn::kProductKey, "Version"), "1.3");
-  EXPECT_EQ(ReadValue(RegRoot::LocalMachine, tarn::kProductKey, "Build"), "1.3.1.0");
+  EXPECT_EQ(ReadValue(RegRoot::LocalMachine, tarn::kProductKey, "Version"), tarn::kProductVersion);
+  EXPECT_EQ(ReadValue(RegRoot::LocalMachine, tarn::kProductKey, "Build"), tarn::kProductBuild);
 #ifdef _WIN32
   EXPECT_EQ(ReadValue(RegRoot::LocalMachine, tarn::kAppPathKey, "Path").back(), '\\');
 #else
@@ -128,6 +129,10 @@ TEST_F(WindowTest, NoFolderAnywhereReportsItAndLeavesTheSelectorEmpty) {
   EXPECT_EQ(shown[0].caption, "Please Select the Folder where EverQuest is Installed:");
   EXPECT_EQ(shown[1].caption, "Error");
   EXPECT_EQ(shown[1].text, " ERROR: EverQuest directory not found!");
+  // The search showed the busy cursor; the chooser and the box come without.
+  EXPECT_FALSE(shown[0].busyCursor);
+  EXPECT_FALSE(shown[1].busyCursor);
+  EXPECT_EQ(CurrentScreenCursor(), ScreenCursor::Default);
   EXPECT_EQ(fMain->StatusText(), " ERROR: EverQuest directory not found!");
   EXPECT_EQ(fMain->GameDir, "");
   EXPECT_EQ(fMain->cChar->count(), 0);
@@ -181,7 +186,7 @@ TEST_F(WindowTest, RegistryValueOfAnotherTypeEndsTheStartUpWithTheStandardErrorB
 #endif
   CreateForms();
   fMain->show();
-  ASSERT_TRUE(WaitFor([] { return fMain->windowTitle() == "Palvane 1.3"; }));
+  ASSERT_TRUE(WaitFor([] { return fMain->windowTitle() == MainCaption(); }));
   QTest::qWait(50);
   const QList<modal::Shown> shown = modal::TakeShown();
   ASSERT_EQ(shown.size(), 1);
@@ -195,6 +200,23 @@ TEST_F(WindowTest, RegistryValueOfAnotherTypeEndsTheStartUpWithTheStandardErrorB
 }
 
 #ifndef _WIN32
+TEST_F(WindowTest, RegistryErrorInTheSearchLeavesTheNormalCursor) {
+  tarn::StartMode = tarn::Start::Plain;
+  tarn::CommandArgs.clear();
+  testenv::WriteFile(testenv::RegistryDir() + "/machine.reg",
+                     "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Kessadyne\\Tarnwell]\r\n"
+                     "\"EverQuestPath\"=dword:00000001\r\n");
+  CreateForms();
+  fMain->show();
+  ASSERT_TRUE(WaitFor([] { return fMain->windowTitle() == MainCaption(); }));
+  QTest::qWait(50);
+  const QList<modal::Shown> shown = modal::TakeShown();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_EQ(shown[0].text, "Invalid data type for 'EverQuestPath'");
+  EXPECT_FALSE(shown[0].busyCursor);
+  EXPECT_EQ(CurrentScreenCursor(), ScreenCursor::Default);
+}
+
 // A first start on Linux with the game installed under Wine in ~/.wine: no
 // folder to choose, and nothing said in the status line unless the given
 // folder was missing.
@@ -220,7 +242,7 @@ TEST_F(WindowTest, FindsTheGameUnderWineWithoutAsking) {
   Start();
   EXPECT_EQ(fMain->GameDir, folder + "/");
   EXPECT_TRUE(ShownTexts().isEmpty());
-  EXPECT_EQ(fMain->StatusText(), " Palvane 1.3 - Friends and Ignored lists for EverQuest");
+  EXPECT_EQ(fMain->StatusText(), " " + MainCaption() + " - Friends and Ignored lists for EverQuest");
   EXPECT_EQ(Entries(), (QStringList{"zeta: All Characters", "zeta_Soandso"}));
   EXPECT_EQ(Names(fMain->cFriends), std::vector<std::string>{"Arn"});
   // Found again at each start, never stored.

@@ -43,6 +43,9 @@ inline std::string Slot(const std::string& text, const std::string& key) {
   return text.substr(at, text.find("\r\n", at) - at);
 }
 
+// The main window's caption: the program's name and version ("Palvane 1.3").
+inline QString MainCaption() { return QString("Palvane ") + tarn::kProductVersion; }
+
 // Names that sort as numbered: prefix000, prefix001, ...
 inline std::vector<std::string> Numbered(const std::string& prefix, int count) {
   std::vector<std::string> names;
