@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/asciicase.h"
+#include "platform/wildcard.h"
 #include "tarnlib/cut.h"
 #include "tarnlib/entries.h"
 
@@ -54,6 +55,14 @@ std::string LogFileName(std::string_view entry) {
 
 std::string KnownPlayersFileName(std::string_view entry) {
   return "PLVN_" + tarn::ServerOfEntry(entry) + ".lst";
+}
+
+bool IsChatLogName(std::string_view fileName) {
+  return platform::filename::Matches(fileName, "eqlog_*_*.txt");
+}
+
+bool IsListFileName(std::string_view fileName) {
+  return platform::filename::Matches(fileName, "*_*.ini");
 }
 
 }  // namespace gamefiles

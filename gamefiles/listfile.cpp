@@ -1,5 +1,6 @@
 #include "gamefiles/listfile.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -68,6 +69,13 @@ std::vector<ListSlot> ParseListFile(std::string bytes) {
       slots[i].ignoredName = NameOfSlot(entry.value);
   }
   return slots;
+}
+
+std::optional<std::vector<ListSlot>> ListSlotsOfText(std::string_view bytes) {
+  std::string copy(bytes);
+  const platform::ProfileText text{copy};
+  if (!text.HasSection("Friends") && !text.HasSection("Ignored")) return std::nullopt;
+  return ParseListFile(std::move(copy));
 }
 
 void WriteListFile(const std::string& path,

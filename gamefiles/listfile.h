@@ -2,7 +2,9 @@
 // The character list file {name}_{server}.ini: sections [Friends] and
 // [Ignored], keys Friend0..Friend99 and Ignored0..Ignored99, "*NULL*" in an
 // empty slot. Other sections and lines are never touched.
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gamefiles {
@@ -34,6 +36,10 @@ struct ListNames {
   bool operator==(const ListNames&) const = default;
 };
 ListNames NamesOfSlots(const std::vector<ListSlot>& slots);
+
+// The slots of a text that has a [Friends] or an [Ignored] section, as
+// ReadListFile reads them; nothing for a text with neither.
+std::optional<std::vector<ListSlot>> ListSlotsOfText(std::string_view bytes);
 
 // Writes Friend0, Ignored0, Friend1, ... Ignored99 (names packed from slot 0,
 // the placeholder after them; names past the 100th are not written) in one

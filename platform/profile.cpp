@@ -128,6 +128,10 @@ std::string_view Closing(std::string_view text, std::string_view eol) {
 
 ProfileText::ProfileText(std::string bytes) : bytes_(std::move(bytes)) {}
 
+bool ProfileText::HasSection(std::string_view section) const {
+  return FindSection(bytes_, section).found;
+}
+
 std::optional<std::string> ProfileText::Value(std::string_view section,
                                               std::string_view key) const {
   std::string_view text = bytes_;

@@ -34,6 +34,8 @@ class ProfileText {
     std::string value;
   };
   std::vector<Entry> Entries(std::string_view section) const;
+  // Whether a line opens the section (which may hold no keys).
+  bool HasSection(std::string_view section) const;
   // Makes the key's line read key=value: an existing key keeps its place and
   // its spelling in the file, a missing key is added after the last line of
   // its section, a missing section is added at the end. Every other line

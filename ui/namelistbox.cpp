@@ -1,11 +1,19 @@
 #include "ui/namelistbox.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 
 #include "platform/collation.h"
+#include "ui/listtransfer.h"
 #include "ui/text.h"
 
 int NameListModel::rowCount(const QModelIndex& parent) const {
@@ -18,6 +26,46 @@ QVariant NameListModel::data(const QModelIndex& index, int role) const {
     return FromCodePage(names_.At(index.row()));
   return QVariant();
 }
+
+namespace {
+
+// The mark a list's drag carries: which model of which process made it.
+const char* const kListFormat = "application/x-palvane-list";
+
+QByteArray MarkOf(const NameListModel* model) {
+  return QByteArray::number(QCoreApplication::applicationPid()) + '/' +
+         QByteArray::number(reinterpret_cast<quintptr>(model));
+}
+
+}  // namespace
+
+Qt::ItemFlags NameListModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags f = QAbstractListModel::flags(index);
+  if (index.isValid()) f |= Qt::ItemIsDragEnabled;
+  return f;
+}
+
+QStringList NameListModel::mimeTypes() const { return {"text/plain"}; }
+
+QMimeData* NameListModel::mimeData(const QModelIndexList& indexes) const {
+  std::vector<int> rows;
+  for (const QModelIndex& i : indexes)
+    if (i.isValid() && i.row() < names_.Count()) rows.push_back(i.row());
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  std::vector<std::string> names;
+  for (int row : rows) names.push_back(names_.At(row));
+  auto* data = new QMimeData;
+  data->setText(TextOfNames(names));
+  data->setData(kListFormat, MarkOf(this));
+  return data;
+}
+
+bool NameListModel::Made(const QMimeData* data) const {
+  return data && data->data(kListFormat) == MarkOf(this);
+}
+
+Qt::DropActions NameListModel::supportedDragActions() const { return Qt::CopyAction; }
 
 int NameListModel::Add(std::string name) {
   // The list decides; the model announces just the row it will insert.
@@ -67,6 +115,13 @@ NameListBox::NameListBox(QWidget* parent, bool multiSelect)
   setBatchSize(5000);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setContextMenuPolicy(Qt::CustomContextMenu);
+  // Names are dragged out as text and never moved; what is dropped is taken
+  // here, not by the model.
+  setDragEnabled(true);
+  setAcceptDrops(true);
+  setDragDropMode(QAbstractItemView::DragDrop);
+  setDefaultDropAction(Qt::CopyAction);
+  setDropIndicatorShown(false);
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] {
             if (programmatic_ == 0) emit userSelectionChanged();
@@ -173,4 +228,97 @@ void NameListBox::ClearSelection() {
   ++programmatic_;
   selectionModel()->clearSelection();
   --programmatic_;
+}
+
+std::vector<std::string> NameListBox::SelectedNames() const {
+  std::vector<int> rows;
+  for (const QModelIndex& i : selectionModel()->selectedIndexes()) rows.push_back(i.row());
+  std::sort(rows.begin(), rows.end());
+  std::vector<std::string> names;
+  names.reserve(rows.size());
+  for (int row : rows) names.push_back(Item(row));
+  return names;
+}
+
+void NameListBox::CopySelected() {
+  const std::vector<std::string> names = SelectedNames();
+  if (!names.empty()) QApplication::clipboard()->setText(TextOfNames(names));
+}
+
+void NameListBox::PasteClipboard() {
+  if (!mayReceive_ || !mayReceive_()) return;
+  std::vector<std::string> names = NamesOfText(QApplication::clipboard()->text());
+  if (!names.empty()) emit namesArrived(names, nullptr);
+}
+
+void NameListBox::SetReceiving(std::function<bool()> mayReceive, bool takesFiles) {
+  mayReceive_ = std::move(mayReceive);
+  takesFiles_ = takesFiles;
+}
+
+void NameListBox::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy)) {
+    CopySelected();
+    event->accept();
+  } else if (event->matches(QKeySequence::Paste)) {
+    PasteClipboard();
+    event->accept();
+  } else {
+    QListView::keyPressEvent(event);
+  }
+}
+
+// Local files go to the import list only; text to every list. Names
+// dragged within one list would only meet themselves.
+bool NameListBox::Accepts(const QDropEvent* event) const {
+  const QMimeData* data = event->mimeData();
+  if (!data || !isEnabled() || !mayReceive_ || !mayReceive_() || model_->Made(data)) return false;
+  if (!LocalFilesOf(data).isEmpty()) return takesFiles_;
+  return data->hasText();
+}
+
+NameListBox* NameListBox::SourceOf(const QMimeData* data) const {
+  for (NameListBox* list : window()->findChildren<NameListBox*>())
+    if (list->model_->Made(data)) return list;
+  return nullptr;
+}
+
+void NameListBox::dragEnterEvent(QDragEnterEvent* event) {
+  if (!Accepts(event)) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+void NameListBox::dragMoveEvent(QDragMoveEvent* event) {
+  if (!Accepts(event)) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+void NameListBox::dropEvent(QDropEvent* event) {
+  if (!Accepts(event)) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  // The work waits until the drag has ended, so the program the names or
+  // files came from is not held up by a long read.
+  const QStringList files = LocalFilesOf(event->mimeData());
+  if (!files.isEmpty()) {
+    QTimer::singleShot(0, this, [this, files] { emit filesArrived(files); });
+    return;
+  }
+  std::vector<std::string> names = NamesOfText(event->mimeData()->text());
+  if (names.empty()) return;
+  QPointer<NameListBox> from = SourceOf(event->mimeData());
+  QTimer::singleShot(0, this, [this, names = std::move(names), from] {
+    emit namesArrived(names, from.data());
+  });
 }

@@ -258,6 +258,7 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent) {
   popup(cImport, PopupMenu3);
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   on(escape, &QShortcut::activated, &TfMain::EscapePressed);
+  ConnectNameTransfers();
 
   // Nothing lost to the game or a slip: restore, the watch on the shown
   // files and the look for the running game.

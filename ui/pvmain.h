@@ -1,9 +1,11 @@
 #pragma once
 // TfMain: the main window. It holds the three name lists in its list controls
 // and all list logic as thin methods over the Qt-free layers below.
+#include <QPointer>
 #include <QWidget>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@ class NameListBox;
 class TBrowseForFolderDialog;
 namespace gamefiles {
 class KnownPlayers;
+struct ImportResult;
 }
 
 class TfMain : public QWidget {
@@ -137,6 +140,16 @@ class TfMain : public QWidget {
   // build) after adding the names collected so far.
   void Breathe();
 
+  // ---- names in and out (pvmain_transfer.cpp) ----
+  // The popup items of the three lists: Copy1 and Paste1 on the friends
+  // list, 2 on the ignored list, 3 on the import list.
+  QAction* Copy1;
+  QAction* Paste1;
+  QAction* Copy2;
+  QAction* Paste2;
+  QAction* Copy3;
+  QAction* Paste3;
+
   // ---- event handlers ----
   void FormCreate();
   void FormActivate();
@@ -206,6 +219,7 @@ class TfMain : public QWidget {
   void EditName(ListCommands& c);
   void RemoveName(ListCommands& c);
   void ImportNames(ListCommands& c);
+  void AddImported(ListCommands& c, const gamefiles::ImportResult& result);
   void ListClick(ListCommands& c);
   void UpdateListControls(ListCommands& c, bool haveEntry, bool importSelection);
   void ShowPlayerInfo(const std::string& player);
@@ -219,6 +233,21 @@ class TfMain : public QWidget {
   void FlushPendingImports();     // one chunk of the names found
   void FlushAllPendingImports();  // all of them, the window breathing between chunks
   void ImportName(std::string name);
+  // The build state, entered and left by Build List and by names and files
+  // given to the import list; `steps` run in it as one build.
+  void RunAsBuild(const std::function<void()>& steps);
+  void EnterBuildState();
+  void LeaveBuildState();
+  // Scans one chat log as a build does; false when it cannot be opened.
+  bool ImportLogFile(const std::string& path, const QString& shownName);
+
+  // Names in and out (pvmain_transfer.cpp).
+  void ConnectNameTransfers();
+  // Pasting and dropping do something only when Import and Add could.
+  bool MayReceiveNames() const;
+  void PasteNames(ListCommands& c, const std::vector<std::string>& names, NameListBox* from);
+  void AddNamesToImport(const std::vector<std::string>& names);
+  void ImportDroppedFiles(const QStringList& paths);
 
   bool activationQueued_ = false;
   bool building_ = false;
@@ -230,6 +259,8 @@ class TfMain : public QWidget {
   QTimer* gameCheck_ = nullptr;
   bool gameRunning_ = false;
   QString statusBeforeGame_;  // the status line the game's note covers
+  QString captionBeforeBuild_;
+  QPointer<QWidget> focusBeforeBuild_;
 };
 
 extern TfMain* fMain;

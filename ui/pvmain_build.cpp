@@ -46,15 +46,52 @@ void TfMain::bStopClick() { StopRequested = true; }
 
 void TfMain::bBuildClick() {
   if (fBuild->exec() != QDialog::Accepted) return;
+  RunAsBuild([this] {
+    std::exception_ptr error;
+    try {
+      if (fBuild->xPlayers->isChecked()) {
+        ImportOwnLists();
+        ImportPlayersKnownToSelected();
+      } else {
+        ImportOtherFriends();
+      }
+      if (fBuild->xAllOthers->isChecked()) ImportAllKnownPlayers();
+    } catch (...) {
+      error = std::current_exception();
+    }
+    // The options are kept after a stopped or failed build too.
+    try {
+      tarn::WriteBuildOptions(fBuild->ChosenOption(), fBuild->xIncludeLog->isChecked());
+    } catch (...) {
+      if (!error) error = std::current_exception();
+    }
+    if (error) std::rethrow_exception(error);
+  });
+}
+
+void TfMain::RunAsBuild(const std::function<void()>& steps) {
+  EnterBuildState();
+  std::exception_ptr error;
+  try {
+    steps();
+  } catch (...) {
+    error = std::current_exception();
+  }
+  LeaveBuildState();
+  if (error) std::rethrow_exception(error);
+}
+
+void TfMain::EnterBuildState() {
   SetScreenCursor(ScreenCursor::AppStart);
   building_ = true;
-  const QString caption = windowTitle();
-  // The focus on Build List moves to Stop for the build and back at its
-  // end, so Space or Enter stops it and the focus never lands on the selector.
-  const bool buildHadFocus = focusWidget() == bBuild;
+  captionBeforeBuild_ = windowTitle();
+  // The focus goes back where it was at the end. On Build List it moves to
+  // Stop for the build, so Space or Enter stops it and the focus never lands
+  // on the selector.
+  focusBeforeBuild_ = focusWidget();
   bBuild->setEnabled(false);
   bStop->setEnabled(true);
-  if (buildHadFocus) bStop->setFocus(Qt::OtherFocusReason);
+  if (focusBeforeBuild_ == bBuild) bStop->setFocus(Qt::OtherFocusReason);
   cChar->setEnabled(false);
   for (QWidget* w : {static_cast<QWidget*>(cFriends), static_cast<QWidget*>(cImport),
                      static_cast<QWidget*>(cIgnored)})
@@ -68,31 +105,15 @@ void TfMain::bBuildClick() {
   saveCancelBefore_[1] = bCancel->isEnabled();
   bSave->setEnabled(false);
   bCancel->setEnabled(false);
+  if (ImportListStale) cImport->Clear();
+  ImportListStale = false;
+  g_lastBreath = std::chrono::steady_clock::now();
+}
 
-  std::exception_ptr error;
-  try {
-    if (ImportListStale) cImport->Clear();
-    ImportListStale = false;
-    g_lastBreath = std::chrono::steady_clock::now();
-    if (fBuild->xPlayers->isChecked()) {
-      ImportOwnLists();
-      ImportPlayersKnownToSelected();
-    } else {
-      ImportOtherFriends();
-    }
-    if (fBuild->xAllOthers->isChecked()) ImportAllKnownPlayers();
-  } catch (...) {
-    error = std::current_exception();
-  }
+void TfMain::LeaveBuildState() {
   pendingImports_.clear();
-
   SetApplicationTitle(tarn::kProductName);
-  setWindowTitle(caption);
-  try {
-    tarn::WriteBuildOptions(fBuild->ChosenOption(), fBuild->xIncludeLog->isChecked());
-  } catch (...) {
-    if (!error) error = std::current_exception();
-  }
+  setWindowTitle(captionBeforeBuild_);
   StopRequested = false;
   SetListedCounter();
   bSave->setEnabled(saveCancelBefore_[0]);
@@ -104,17 +125,16 @@ void TfMain::bBuildClick() {
   cImport->setEnabled(true);
   UpdateControls();
   bExit->setEnabled(true);
-  const bool stopHadFocus = focusWidget() == bStop;
   bStop->setEnabled(false);
   bBuild->setEnabled(true);
-  if (stopHadFocus) bBuild->setFocus(Qt::OtherFocusReason);
+  if (focusBeforeBuild_ && focusBeforeBuild_->isEnabled() && focusWidget() != focusBeforeBuild_)
+    focusBeforeBuild_->setFocus(Qt::OtherFocusReason);
   SetScreenCursor(ScreenCursor::Default);
   building_ = false;
   if (closeAfterBuild_) {
     closeAfterBuild_ = false;
     QTimer::singleShot(0, this, &QWidget::close);
   }
-  if (error) std::rethrow_exception(error);
 }
 
 void TfMain::ImportOtherFriends() {
@@ -169,16 +189,21 @@ void TfMain::ImportKnownPlayers(const std::string& entry, const gamefiles::Known
 
 void TfMain::ImportFromLog(const std::string& entry) {
   const std::string fileName = gamefiles::LogFileName(entry);
-  Label9->setText("Reading " + FromFileName(fileName) + "...");
+  ImportLogFile(platform::FindFile(GameDir, fileName), FromFileName(fileName));
+}
+
+bool TfMain::ImportLogFile(const std::string& path, const QString& shownName) {
+  Label9->setText("Reading " + shownName + "...");
   Label9->show();
   gamefiles::ScanCallbacks callbacks;
   callbacks.onName = [this](std::string_view name) { ImportName(std::string(name)); };
   callbacks.breathe = [this] { Breathe(); };
   callbacks.breatheEvery = kBreatheInterval;
   callbacks.stopRequested = &StopRequested;
-  gamefiles::ScanChatLog(platform::FindFile(GameDir, fileName), callbacks);
+  const gamefiles::ScanResult result = gamefiles::ScanChatLog(path, callbacks);
   FlushAllPendingImports();
   Label9->hide();
+  return result != gamefiles::ScanResult::NotOpened;
 }
 
 void TfMain::ImportName(std::string name) { pendingImports_.push_back(std::move(name)); }

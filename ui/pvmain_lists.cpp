@@ -215,17 +215,21 @@ void TfMain::ImportNames(ListCommands& c) {
   std::vector<int> picked;
   for (int k = 0; k < cImport->Count(); ++k)
     if (cImport->Selected(k)) picked.push_back(k);
-  gamefiles::ImportResult result =
-      gamefiles::ImportPicked(list->Names(), cImport->Names(), picked, MaxListEntries);
-  for (std::string& name : result.added) list->Add(std::move(name));
+  AddImported(c, gamefiles::ImportPicked(list->Names(), cImport->Names(), picked, MaxListEntries));
+  cImport->ClearSelection();
+  Label8->setText(QString::number(cImport->SelCount()) + " selected");
+  EnterUnsavedState();
+}
+
+// What an import takes into the list, with its warnings; pasted and dropped
+// names come this way too.
+void TfMain::AddImported(ListCommands& c, const gamefiles::ImportResult& result) {
+  for (const std::string& name : result.added) c.list->Add(name);
   if (result.limitReached) tarn::ShowWarning(c.limitWarning);
   if (result.duplicates > 1)
     tarn::ShowWarning(c.severalDuplicates);
   else if (result.duplicates == 1)
     tarn::ShowWarning(result.lastDuplicate + c.duplicate);
-  cImport->ClearSelection();
-  Label8->setText(QString::number(cImport->SelCount()) + " selected");
-  EnterUnsavedState();
 }
 
 void TfMain::bAddFClick() { AddName(friends_); }

@@ -74,4 +74,27 @@ TEST(FileNames, OfEntries) {
   }
 }
 
+// What a file dropped on the import list is taken for, by its name.
+TEST(FileNames, KindsOfDroppedFiles) {
+  const struct {
+    const char* name;
+    bool log;
+    bool list;
+  } cases[] = {
+      {"eqlog_Soandso_zeta.txt", true, false},
+      {"EQLOG_Soandso_Zeta.TXT", true, false},  // any letter case
+      {"eqlog_Soandso.txt", false, false},      // no server part
+      {"eqlog_Soandso_zeta.txt.bak", false, false},
+      {"Soandso_zeta.ini", false, true},
+      {"SOANDSO_ZETA.INI", false, true},
+      {"UI_Soandso_zeta.ini", false, true},  // its sections decide
+      {"eqclient.ini", false, false},
+      {"names.txt", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(gamefiles::IsChatLogName(c.name), c.log) << c.name;
+    EXPECT_EQ(gamefiles::IsListFileName(c.name), c.list) << c.name;
+  }
+}
+
 }  // namespace

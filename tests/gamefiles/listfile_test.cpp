@@ -60,6 +60,22 @@ TEST(ReadListFile, SlotsHoldNamesPlaceholdersAndGaps) {
   EXPECT_EQ(slots[6].ignoredName, "");
 }
 
+// A dropped file is a list file when a line opens either list's section,
+// even an empty one; its slots are read as those of any list file.
+TEST(ListSlotsOfText, ListsOfAnyFileThatHasTheirSections) {
+  EXPECT_FALSE(gamefiles::ListSlotsOfText("[Main]\r\nFriend0=Arn\r\n"));
+  EXPECT_FALSE(gamefiles::ListSlotsOfText("Arn\nBob\n"));
+  EXPECT_FALSE(gamefiles::ListSlotsOfText(""));
+  const auto empty = gamefiles::ListSlotsOfText("[ignored]\n");
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(gamefiles::NamesOfSlots(*empty), gamefiles::ListNames{});
+  const auto slots = gamefiles::ListSlotsOfText(
+      "[Socials]\nWave=/wave\n[Ignored]\nIgnored0=Grub\nIgnored1=*NULL*\n"
+      "[Friends]\nFriend1=Bob\nFriend0=Arn\n");
+  ASSERT_TRUE(slots);
+  EXPECT_EQ(gamefiles::NamesOfSlots(*slots), (gamefiles::ListNames{{"Arn", "Bob"}, {"Grub"}}));
+}
+
 // A slot's key is read as a profile read of "Friend<n>" would read it: any
 // letter case, first line of a name, first section; other spellings of the
 // number name no slot.

@@ -88,6 +88,8 @@ TEST(ProfileText, KeysInFileOrder) {
       "[playersknownto.ZETA]\r\nlater=4\r\n");
   EXPECT_EQ(text.Keys("playersknownto.zeta"), (Keys{"Zed", "Arn", "miri"}));
   EXPECT_EQ(text.Keys("Missing"), Keys{});
+  EXPECT_TRUE(text.HasSection("other"));
+  EXPECT_FALSE(text.HasSection("Missing"));
 }
 
 TEST(ProfileText, KeysOfAHugeSectionAllCome) {
