@@ -69,6 +69,19 @@ QString BackupPath(const std::string& saveFolder, const std::string& fileName) {
       saveFolder + platform::data::Separator() + platform::data::GameNameToUtf8(fileName)));
 }
 
+// A row of the restore dialog: when, and what the lists held before.
+QString SaveRow(const std::string& stamp, const gamefiles::ListNames& lists) {
+  return SaveTime(stamp) + "  -  " + QString::number(lists.friends.size()) + " friends, " +
+         QString::number(lists.ignored.size()) + " ignored";
+}
+
+// The restore dialog over `rows`: the row chosen, or -1.
+int ChooseSave(QWidget* parent, const QStringList& rows) {
+  TfRestore dialog(parent);
+  dialog.SetRows(rows);
+  return dialog.exec() == QDialog::Accepted ? dialog.Chosen() : -1;
+}
+
 gamefiles::ListNames AtMostLimit(gamefiles::ListNames lists) {
   if (lists.friends.size() > MaxListEntries) lists.friends.resize(MaxListEntries);
   if (lists.ignored.size() > MaxListEntries) lists.ignored.resize(MaxListEntries);
@@ -283,17 +296,15 @@ void TfMain::RestoreEarlierLists() {
   QStringList rows;
   for (const gamefiles::Backups::Save& save : saves) {
     lists.push_back(backups.ListsOf(save, name));
-    rows << SaveTime(save.stamp) + "  -  " + QString::number(lists.back().friends.size()) +
-                " friends, " + QString::number(lists.back().ignored.size()) + " ignored";
+    rows << SaveRow(save.stamp, lists.back());
   }
-  TfRestore dialog(this);
-  dialog.SetRows(rows);
-  if (dialog.exec() != QDialog::Accepted || dialog.Chosen() < 0) return;
+  const int chosen = ChooseSave(this, rows);
+  if (chosen < 0) return;
   // Unsaved changes: Save writes them the usual way, keeping what they replace.
-  ShowLists(lists[static_cast<size_t>(dialog.Chosen())]);
+  ShowLists(lists[static_cast<size_t>(chosen)]);
   EnterUnsavedState();
   gStatusPanel->setText(" Restored the lists as they were before the save of " +
-                        SaveTime(saves[static_cast<size_t>(dialog.Chosen())].stamp) +
+                        SaveTime(saves[static_cast<size_t>(chosen)].stamp) +
                         ": Save writes them back");
 }
 
@@ -305,14 +316,11 @@ void TfMain::RestoreServer(const std::string& e) {
   for (const gamefiles::Backups::Save& save : saves) {
     std::vector<gamefiles::ListNames> files;
     for (const std::string& name : save.files) files.push_back(backups.ListsOf(save, name));
-    const gamefiles::ListNames lists = gamefiles::UnionOfLists(files);
-    rows << SaveTime(save.stamp) + "  -  " + QString::number(lists.friends.size()) +
-                " friends, " + QString::number(lists.ignored.size()) + " ignored";
+    rows << SaveRow(save.stamp, gamefiles::UnionOfLists(files));
   }
-  TfRestore dialog(this);
-  dialog.SetRows(rows);
-  if (dialog.exec() != QDialog::Accepted || dialog.Chosen() < 0) return;
-  const gamefiles::Backups::Save& save = saves[static_cast<size_t>(dialog.Chosen())];
+  const int chosen = ChooseSave(this, rows);
+  if (chosen < 0) return;
+  const gamefiles::Backups::Save& save = saves[static_cast<size_t>(chosen)];
   const QString question = "Put back the Friends/Ignored lists of " +
                            QString::number(static_cast<qsizetype>(save.files.size())) +
                            " characters' files as they were before the save of " +
