@@ -61,8 +61,11 @@ bool IsProgramRunning(const std::vector<std::string_view>& names) {
     size_t n = ReadStart(procFd, entry->d_name, "comm", buffer, sizeof buffer);
     if (n > 0 && buffer[n - 1] == '\n') --n;
     Seen now{std::string(buffer, n), {}};
-    if (const auto before = seenBefore.find(pid);
-        before != seenBefore.end() && before->second.comm == now.comm) {
+    // An empty command line is read again: a process caught in the middle
+    // of exec has its new name before its new command line.
+    if (const auto before = seenBefore.find(pid); before != seenBefore.end() &&
+                                                  before->second.comm == now.comm &&
+                                                  !before->second.program.empty()) {
       now.program = std::move(before->second.program);
     } else {
       n = ReadStart(procFd, entry->d_name, "cmdline", buffer, sizeof buffer);

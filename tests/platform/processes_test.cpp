@@ -32,7 +32,7 @@ TEST(IsProgramRunning, FindsThisProgramByItsFileName) {
 // A process started as `argv0` running `program`; ended when this goes.
 class Child {
  public:
-  Child(const std::string& program, const std::string& argv0) {
+  Child(const std::string& program, const std::string& argv0) : argv0_(argv0) {
     pid_ = fork();
     if (pid_ == 0) {
       execl(program.c_str(), argv0.c_str(), "60", static_cast<char*>(nullptr));
@@ -47,10 +47,16 @@ class Child {
   }
 
  private:
+  // Done once its program and its new command line are in place.
   bool Exec() const {
-    return std::filesystem::read_symlink("/proc/" + std::to_string(pid_) + "/exe").filename() !=
-           std::filesystem::path(platform::ExecutablePath()).filename();
+    const std::string proc = "/proc/" + std::to_string(pid_);
+    std::error_code ec;
+    if (std::filesystem::read_symlink(proc + "/exe", ec).filename() ==
+        std::filesystem::path(platform::ExecutablePath()).filename())
+      return false;
+    return testenv::ReadFile(proc + "/cmdline").rfind(argv0_, 0) == 0;
   }
+  std::string argv0_;
   pid_t pid_;
 };
 
