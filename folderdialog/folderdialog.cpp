@@ -8,9 +8,7 @@
 namespace {
 
 QString DefaultChooser(QWidget* owner, const QString& title) {
-  return QFileDialog::getExistingDirectory(
-      owner, title, QString(),
-      QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+  return QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
 }
 
 TBrowseForFolderDialog::Chooser& CurrentChooser() {

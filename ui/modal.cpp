@@ -86,8 +86,10 @@ QString ChooseFolder(QWidget* parent, const QString& title) {
                     CurrentScreenCursor() != ScreenCursor::Default});
     return g_folders.isEmpty() ? QString() : g_folders.dequeue();
   }
+  // The system's own chooser: the folder picker on Windows (Wine's under
+  // Wine), the desktop's where Qt's platform theme or portal offers one, else
+  // Qt's own dialog, which also shows the title as its prompt.
   QFileDialog dialog(parent, title);
-  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setOption(QFileDialog::ShowDirsOnly, true);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setLabelText(QFileDialog::LookIn, title);
