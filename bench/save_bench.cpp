@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
       const Time t = Measure([&] {
         std::vector<gamefiles::ListFileState> states;
         for (const std::string& f : files) states.push_back(gamefiles::ReadListFileState(game, f));
-        const gamefiles::SavePlan plan = gamefiles::PlanSave(loaded, shown, states, 100);
+        const gamefiles::SavePlan plan = gamefiles::PlanSave(loaded, shown, states);
         std::vector<gamefiles::Backups::File> keep;
         for (const auto& s : states) keep.push_back({s.name, s.bytes});
         char stamp[32];

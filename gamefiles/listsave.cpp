@@ -26,7 +26,7 @@ std::vector<std::string> ChangedFiles(const LoadedLists& loaded,
 }
 
 SavePlan PlanSave(const LoadedLists& loaded, const ListNames& shown,
-                  const std::vector<ListFileState>& files, int limit) {
+                  const std::vector<ListFileState>& files) {
   SavePlan plan;
   plan.changedFiles = ChangedFiles(loaded, files);
   if (plan.changedFiles.empty()) {
@@ -40,8 +40,8 @@ SavePlan PlanSave(const LoadedLists& loaded, const ListNames& shown,
     now.push_back(file.lists);
   }
   plan.lists = MergeLists(UnionOfLists(before), shown, UnionOfLists(now));
-  plan.overLimit = static_cast<int>(plan.lists.friends.size()) > limit ||
-                   static_cast<int>(plan.lists.ignored.size()) > limit;
+  plan.overLimit = !FitsListFile(static_cast<int>(plan.lists.friends.size())) ||
+                   !FitsListFile(static_cast<int>(plan.lists.ignored.size()));
   return plan;
 }
 

@@ -31,9 +31,10 @@ struct SavePlan {
 
 // The files' lists equal to what was loaded: the shown lists are written as
 // they stand. Otherwise the user's changes are applied to the union of the
-// files' current lists; a result over `limit` names is not to be written.
+// files' current lists; a result that does not fit a list file is not to be
+// written.
 SavePlan PlanSave(const LoadedLists& loaded, const ListNames& shown,
-                  const std::vector<ListFileState>& files, int limit);
+                  const std::vector<ListFileState>& files);
 
 // The names of the files whose lists differ from those loaded.
 std::vector<std::string> ChangedFiles(const LoadedLists& loaded,

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/files.h"
 #include "platform/homefolder.h"
 
 namespace platform::data {
@@ -77,24 +78,8 @@ bool WriteNewFile(const std::string& path, std::string_view bytes) {
   return ok;
 }
 
-bool ReadFile(const std::string& path, std::string& bytes) {
-  bytes.clear();
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  char buffer[65536];
-  bool ok = true;
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  close(fd);
-  return ok;
-}
+// File names are already UTF-8 here: the game files' reader serves.
+bool ReadFile(const std::string& path, std::string& bytes) { return ReadWholeFile(path, bytes); }
 
 std::vector<std::string> Files(const std::string& folder) { return Entries(folder, false); }
 std::vector<std::string> Folders(const std::string& folder) { return Entries(folder, true); }

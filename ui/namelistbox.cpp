@@ -283,31 +283,23 @@ NameListBox* NameListBox::SourceOf(const QMimeData* data) const {
   return nullptr;
 }
 
-void NameListBox::dragEnterEvent(QDragEnterEvent* event) {
+// Takes what is dragged as a copy, or refuses it; true when taken.
+bool NameListBox::TakeAsCopy(QDropEvent* event) const {
   if (!Accepts(event)) {
     event->ignore();
-    return;
+    return false;
   }
   event->setDropAction(Qt::CopyAction);
   event->accept();
+  return true;
 }
 
-void NameListBox::dragMoveEvent(QDragMoveEvent* event) {
-  if (!Accepts(event)) {
-    event->ignore();
-    return;
-  }
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
-}
+void NameListBox::dragEnterEvent(QDragEnterEvent* event) { TakeAsCopy(event); }
+
+void NameListBox::dragMoveEvent(QDragMoveEvent* event) { TakeAsCopy(event); }
 
 void NameListBox::dropEvent(QDropEvent* event) {
-  if (!Accepts(event)) {
-    event->ignore();
-    return;
-  }
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
+  if (!TakeAsCopy(event)) return;
   // The work waits until the drag has ended, so the program the names or
   // files came from is not held up by a long read.
   const QStringList files = LocalFilesOf(event->mimeData());

@@ -97,6 +97,7 @@ class NameListBox : public QListView {
 
  private:
   bool Accepts(const QDropEvent* event) const;
+  bool TakeAsCopy(QDropEvent* event) const;
   // The list of this window that a drag's names come from, or none.
   NameListBox* SourceOf(const QMimeData* data) const;
 

@@ -175,7 +175,7 @@ bool TfMain::SaveLists() {
   for (const std::string& name : ListFileNamesOf(e))
     files.push_back(gamefiles::ReadListFileState(GameDir, name));
   const gamefiles::SavePlan plan =
-      gamefiles::PlanSave(loaded_, ShownLists(), files, MaxListEntries);
+      gamefiles::PlanSave(loaded_, ShownLists(), files);
 
   if (plan.overLimit) {
     // Nothing is written: the user decides which names go.

@@ -53,7 +53,7 @@ TEST(PlanSave, UnchangedFilesGetTheShownListsAsTheyStand) {
   // An edit leaves a name out of order; the file gets it where it is shown.
   const gamefiles::ListNames shown{{"Zed", "Arn"}, {"Bob"}};
   const gamefiles::LoadedLists loaded{{"A_x.ini", {{"Arn", "Cal"}, {"Bob"}}}};
-  const auto plan = gamefiles::PlanSave(loaded, shown, {File("A_x.ini", {{"Arn", "Cal"}, {"Bob"}})}, 100);
+  const auto plan = gamefiles::PlanSave(loaded, shown, {File("A_x.ini", {{"Arn", "Cal"}, {"Bob"}})});
   EXPECT_TRUE(plan.changedFiles.empty());
   EXPECT_EQ(plan.lists, shown);
   EXPECT_FALSE(plan.overLimit);
@@ -65,7 +65,7 @@ TEST(PlanSave, AServerMergesTheUnionOfItsFiles) {
   const gamefiles::ListNames shown{{"Bob", "Dan"}, {"Ugly"}};
   // Meanwhile B's file gained Cal and lost its ignored name; A's was deleted.
   const auto plan = gamefiles::PlanSave(
-      loaded, shown, {File("A_x.ini", {}, false), File("B_x.ini", {{"Bob", "Cal"}, {}})}, 100);
+      loaded, shown, {File("A_x.ini", {}, false), File("B_x.ini", {{"Bob", "Cal"}, {}})});
   EXPECT_EQ(plan.changedFiles, (Names{"A_x.ini", "B_x.ini"}));
   EXPECT_EQ(plan.lists.friends, (Names{"Bob", "Cal", "Dan"}));
   EXPECT_TRUE(plan.lists.ignored.empty());
@@ -80,7 +80,7 @@ TEST(PlanSave, AMergeOverTheLimitIsFlagged) {
   Names current = many;
   current.push_back("Ingame");  // 101 once the user's name comes in
   const auto plan =
-      gamefiles::PlanSave(loaded, {withNew, {}}, {File("A_x.ini", {current, {}})}, 100);
+      gamefiles::PlanSave(loaded, {withNew, {}}, {File("A_x.ini", {current, {}})});
   EXPECT_TRUE(plan.overLimit);
   EXPECT_EQ(plan.lists.friends.size(), 102u);
 }

@@ -79,27 +79,7 @@ class ListTest : public WindowTest, public ::testing::WithParamInterface<ListSid
   // Right-clicks an import-list row as the mouse does; `inMenu` acts on the
   // popup menu once it is open. False when no menu opened.
   static bool RightClickImportRow(int row, const std::function<void(QMenu*)>& inMenu) {
-    QMenu* menu = fMain->PopupMenu3;
-    bool opened = false;
-    auto* timer = new QTimer(fMain);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [&opened, timer, menu, inMenu] {
-      if (QApplication::activePopupWidget() == menu) {
-        timer->stop();
-        timer->deleteLater();
-        opened = true;
-        inMenu(menu);
-      }
-    });
-    timer->start();
-    QWidget* viewport = fMain->cImport->viewport();
-    const QPoint at = fMain->cImport->visualRect(fMain->cImport->model()->index(row, 0)).center();
-    QTest::mousePress(viewport, Qt::RightButton, {}, at);
-    QTest::mouseRelease(viewport, Qt::RightButton, {}, at);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
-    QApplication::sendEvent(viewport, &event);
-    QApplication::processEvents();
-    return opened;
+    return RightClickRow(fMain->cImport, fMain->PopupMenu3, row, inMenu);
   }
 };
 

@@ -88,36 +88,6 @@ bool Deliver(NameListBox* list, const QMimeData* data) {
   return taken;
 }
 
-// Right-clicks a row of the list (or its empty space for -1) and runs
-// `inMenu` on its popup menu once open. False when no menu opened.
-bool WithPopup(NameListBox* list, QMenu* menu, int row, const std::function<void(QMenu*)>& inMenu) {
-  bool opened = false;
-  auto* timer = new QTimer(fMain);
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, [&opened, timer, menu, inMenu] {
-    if (QApplication::activePopupWidget() == menu) {
-      timer->stop();
-      timer->deleteLater();
-      opened = true;
-      inMenu(menu);
-    }
-  });
-  timer->start();
-  QWidget* viewport = list->viewport();
-  const QPoint at = row >= 0 ? list->visualRect(list->model()->index(row, 0)).center()
-                             : QPoint(5, viewport->height() - 5);
-  QTest::mousePress(viewport, Qt::RightButton, {}, at);
-  QTest::mouseRelease(viewport, Qt::RightButton, {}, at);
-  QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
-  QApplication::sendEvent(viewport, &event);
-  QApplication::processEvents();
-  if (!opened) {
-    timer->stop();
-    timer->deleteLater();
-  }
-  return opened;
-}
-
 // The captions of a menu's items, separators left out.
 QStringList Captions(QMenu* menu) {
   QStringList captions;
@@ -162,7 +132,7 @@ TEST_F(TransferTest, CopyGivesTheSelectedNamesInTheOrderShown) {
   SetClipboard("before");
   QTest::keyClick(fMain->cFriends, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(Clipboard(), "before");
-  EXPECT_TRUE(WithPopup(fMain->cFriends, fMain->PopupMenu1, -1, [](QMenu* m) {
+  EXPECT_TRUE(RightClickRow(fMain->cFriends, fMain->PopupMenu1, -1, [](QMenu* m) {
     EXPECT_FALSE(fMain->Copy1->isEnabled());
     m->close();
   }));
@@ -184,7 +154,7 @@ TEST_F(TransferTest, CopyGivesTheSelectedNamesInTheOrderShown) {
   // A drag of them carries the same text.
   EXPECT_EQ(DragOf(fMain->cImport)->text(), Clipboard());
   SetClipboard(QString());
-  EXPECT_TRUE(WithPopup(fMain->cImport, fMain->PopupMenu3, fMain->cImport->IndexOf("Grub"),
+  EXPECT_TRUE(RightClickRow(fMain->cImport, fMain->PopupMenu3, fMain->cImport->IndexOf("Grub"),
                         [](QMenu* m) {
                           EXPECT_TRUE(fMain->Copy3->isEnabled());
                           QTest::keyClick(m, Qt::Key_C);
@@ -239,7 +209,7 @@ TEST_P(SideTest, PasteTakesNamesAsImportDoes) {
 
   // The popup item; one name listed already in another letter case.
   SetClipboard("dee\nEli");
-  EXPECT_TRUE(WithPopup(List(), fMain->*S().menu, 0, [](QMenu* m) {
+  EXPECT_TRUE(RightClickRow(List(), fMain->*S().menu, 0, [](QMenu* m) {
     EXPECT_TRUE((fMain->*S().pasteItem)->isEnabled());
     QTest::keyClick(m, Qt::Key_P);
   }));
@@ -331,7 +301,7 @@ TEST_F(TransferTest, PasteAndDropOntoTheImportListAddAsABuildDoes) {
 
   // The popup item, then a drop of text and of a name from the friends list.
   SetClipboard("Dee");
-  EXPECT_TRUE(WithPopup(fMain->cImport, fMain->PopupMenu3, 0, [](QMenu* m) {
+  EXPECT_TRUE(RightClickRow(fMain->cImport, fMain->PopupMenu3, 0, [](QMenu* m) {
     EXPECT_TRUE(fMain->Paste3->isEnabled());
     QTest::keyClick(m, Qt::Key_A);
   }));
@@ -348,7 +318,7 @@ TEST_F(TransferTest, PasteAndDropOntoTheImportListAddAsABuildDoes) {
 
   // An empty clipboard: the item is off and Ctrl+V does nothing.
   SetClipboard(QString());
-  EXPECT_TRUE(WithPopup(fMain->cImport, fMain->PopupMenu3, 0, [](QMenu* m) {
+  EXPECT_TRUE(RightClickRow(fMain->cImport, fMain->PopupMenu3, 0, [](QMenu* m) {
     EXPECT_FALSE(fMain->Paste3->isEnabled());
     m->close();
   }));
@@ -507,7 +477,7 @@ TEST_F(TransferTest, NothingArrivesWhileTheSelectorIsEmpty) {
   }
   EXPECT_FALSE(Deliver(fMain->cImport, FilesData({game.file("names.txt")}).get()));
   EXPECT_EQ(fMain->cImport->Count(), 0);
-  EXPECT_TRUE(WithPopup(fMain->cImport, fMain->PopupMenu3, -1, [](QMenu* m) {
+  EXPECT_TRUE(RightClickRow(fMain->cImport, fMain->PopupMenu3, -1, [](QMenu* m) {
     EXPECT_FALSE(fMain->Paste3->isEnabled());
     m->close();
   }));

@@ -7,7 +7,9 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -167,6 +169,36 @@ class WindowTest : public ::testing::Test {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, mods,
                       list->visualRect(index).center());
     QApplication::processEvents();
+  }
+
+  // Right-clicks a row of the list (or its empty space for -1) and runs
+  // `inMenu` on its popup menu once open. False when no menu opened.
+  static bool RightClickRow(NameListBox* list, QMenu* menu, int row, const std::function<void(QMenu*)>& inMenu) {
+    bool opened = false;
+    auto* timer = new QTimer(fMain);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [&opened, timer, menu, inMenu] {
+      if (QApplication::activePopupWidget() == menu) {
+        timer->stop();
+        timer->deleteLater();
+        opened = true;
+        inMenu(menu);
+      }
+    });
+    timer->start();
+    QWidget* viewport = list->viewport();
+    const QPoint at = row >= 0 ? list->visualRect(list->model()->index(row, 0)).center()
+                               : QPoint(5, viewport->height() - 5);
+    QTest::mousePress(viewport, Qt::RightButton, {}, at);
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, at);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &event);
+    QApplication::processEvents();
+    if (!opened) {
+      timer->stop();
+      timer->deleteLater();
+    }
+    return opened;
   }
 
   static void DoubleClickRow(NameListBox* list, int row) {
