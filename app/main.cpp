@@ -18,6 +18,7 @@ int main(int argc, char* argv[]) {
   // A second copy ends at once, silently.
   if (AlreadyRunning("KS_PLVN")) return 0;
 
+  PrepareTextDrawing();
   QApplication app(argc, argv);
   QApplication::setApplicationName(tarn::kProductName);
   // The application title is the program's own value, not Qt's display

@@ -20,6 +20,7 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   tarn::ParseCommandLine({"-p", argv[2]});
+  PrepareTextDrawing();
   QApplication app(argc, argv);
   QApplication::setApplicationName("Palvane");
   modal::Install();

@@ -3,6 +3,8 @@
 #include <QApplication>
 #ifdef _WIN32
 #include <QSettings>
+
+#include "platform/wine.h"
 #endif
 
 #include "ui/buttonkeys.h"
@@ -32,6 +34,19 @@ void MapShellDialogFont() {
 
 }  // namespace
 #endif
+
+void PrepareTextDrawing() {
+#ifdef _WIN32
+  // Under Wine, the system's text drawing applies each font's own hinting
+  // in full, and Linux fonts are not made for that: in a Wine prefix with no
+  // Windows fonts, the dialog font falls to Liberation Sans, whose hinting
+  // draws nothing for "I" at 8 points. Qt's own FreeType drawing hints
+  // lightly, as Linux desktops do, and draws every letter. (Wine does not
+  // pass QT_ variables from Linux on, so this is the program's own value.)
+  if (platform::RunsUnderWine() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "windows:fontengine=freetype");
+#endif
+}
 
 QFont DialogFont() {
   QFont font;

@@ -3,6 +3,9 @@
 #include <QFont>
 #include <QIcon>
 
+// Settles how text is drawn, before the QApplication is made.
+void PrepareTextDrawing();
+
 // 8-point sans-serif, the font of every window.
 QFont DialogFont();
 
