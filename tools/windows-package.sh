@@ -27,6 +27,30 @@ crlf "$root/LICENSE" >"$stage/LICENSE.txt"
 for f in Qt-NOTICE.txt LGPL-3.0-only.txt GPL-3.0-only.txt THIRD-PARTY-NOTICES.txt; do
   crlf "$qt/licenses/$f" >"$stage/licenses/$f"
 done
+# The compiler's runtime, linked in statically (-static): mingw-w64's C
+# start-up code and import libraries, and winpthreads, whose licences ask for
+# their notices in copies of the program; GCC's own runtime libraries, whose
+# exception asks for none, are named too. The versions are those installed,
+# which built the program.
+mingw_version="$(dpkg-query -W -f='${Version}' mingw-w64-x86-64-dev)"
+gcc_version="$(dpkg-query -W -f='${Version}' gcc-mingw-w64-x86-64-posix-runtime)"
+{
+  cat <<EOF
+Palvane.exe contains, linked statically, the runtime of the mingw-w64
+compiler that built it:
+
+- mingw-w64's C runtime start-up code and import libraries, and winpthreads,
+  its POSIX threads library, from Debian's source package mingw-w64, version
+  $mingw_version (https://snapshot.debian.org/package/mingw-w64/$mingw_version/).
+  Their copyright and licence notices follow, as Debian gives them.
+- GCC's runtime libraries (libgcc, libstdc++), from Debian's binary package
+  gcc-mingw-w64-x86-64-posix-runtime, version $gcc_version, under the GNU
+  General Public License version 3 with the GCC Runtime Library Exception,
+  which puts no condition on programs built with them.
+
+EOF
+  cat /usr/share/doc/mingw-w64-x86-64-dev/copyright
+} | crlf >"$stage/licenses/MINGW-W64-NOTICE.txt"
 
 rm -f "$dist/$name.zip" "$dist/Palvane-$version-setup.exe"
 (cd "$dist" && zip -qrX "$name.zip" "$name")
