@@ -32,16 +32,11 @@ wineserver -w
 
 # The shown window of that title, if any.
 shown() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+# Waits up to 30 s until that window is shown, or with "gone" until it is not.
 wait_for() {
   for _ in $(seq 150); do
-    [ -n "$(shown "$1")" ] && return 0
-    sleep 0.2
-  done
-  return 1
-}
-wait_gone() {
-  for _ in $(seq 50); do
-    [ -z "$(shown "$1")" ] && return 0
+    if [ "${2:-}" = gone ]; then [ -z "$(shown "$1")" ]; else [ -n "$(shown "$1")" ]; fi &&
+      return 0
     sleep 0.2
   done
   return 1
@@ -61,7 +56,7 @@ sleep 0.3
 xdotool key Tab
 sleep 0.3
 xdotool key Return
-wait_gone '^Add Friend$' || fail "Enter on the focused Cancel left the name dialog open"
+wait_for '^Add Friend$' gone || fail "Enter on the focused Cancel left the name dialog open"
 
 # Again with a name typed, so OK is enabled: Tab to OK, Tab to Cancel, Enter.
 xdotool windowfocus --sync "$(shown '^Palvane [0-9]')"
@@ -75,5 +70,5 @@ sleep 0.2
 xdotool key Tab
 sleep 0.3
 xdotool key Return
-wait_gone '^Add Friend$' || fail "Enter on the focused Cancel, after a name, left the dialog open"
+wait_for '^Add Friend$' gone || fail "Enter on the focused Cancel, after a name, left the dialog open"
 echo "Enter pressed the focused button"
