@@ -2,6 +2,7 @@
 // File-system services: the game-folder listing, case-blind lookup of game
 // files, whole-file reads and the safe replacement of a file's content.
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <string>
 #include <string_view>
@@ -85,6 +86,10 @@ class SharedReader {
   bool Open(const std::string& path);
   // Reads up to `size` bytes; 0 at the end of the file or on a read error.
   size_t Read(char* buffer, size_t size);
+  // Reads up to `size` bytes from `offset`, leaving the position for Read
+  // alone; fewer only at the end of the file or on a read error. Several
+  // threads may call it at once.
+  size_t ReadAt(std::uint64_t offset, char* buffer, size_t size) const;
   void Close();
   bool IsOpen() const;
 

@@ -196,12 +196,17 @@ bool TfMain::ImportLogFile(const std::string& path, const QString& shownName) {
   Label9->setText("Reading " + shownName + "...");
   Label9->show();
   gamefiles::ScanCallbacks callbacks;
-  callbacks.onName = [this](std::string_view name) { ImportName(std::string(name)); };
+  // Each batch is the names of the lines scanned since the window's last
+  // turn, in file order.
+  callbacks.onNames = [this](std::vector<std::string> names) {
+    pendingImports_.insert(pendingImports_.end(), std::make_move_iterator(names.begin()),
+                           std::make_move_iterator(names.end()));
+  };
   callbacks.breathe = [this] { Breathe(); };
   callbacks.breatheEvery = kBreatheInterval;
   callbacks.stopRequested = &StopRequested;
   const gamefiles::ScanResult result = gamefiles::ScanChatLog(path, callbacks);
-  FlushAllPendingImports();
+  FlushAllPendingImports(StopEnds::LogScan);
   Label9->hide();
   return result != gamefiles::ScanResult::NotOpened;
 }
@@ -219,8 +224,15 @@ void TfMain::FlushPendingImports() {
   cImport->AddMany(std::move(names));
 }
 
-void TfMain::FlushAllPendingImports() {
+void TfMain::FlushAllPendingImports(StopEnds stop) {
   while (!pendingImports_.empty()) {
+    // The scan finds names faster than a large list takes them in. A stop
+    // keeps those already listed, the names of the log's first lines up to
+    // some line, as a stop at that line would, and ends the build at once.
+    if (stop == StopEnds::LogScan && StopRequested) {
+      pendingImports_.clear();
+      break;
+    }
     if (pendingImports_.size() > kFlushChunk)
       Breathe();
     else
