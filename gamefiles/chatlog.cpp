@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <limits>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include "gamefiles/seennames.h"
 #include "gamefiles/wholine.h"
 #include "platform/files.h"
+#include "platform/threads.h"
 
 namespace gamefiles {
 
@@ -132,6 +134,7 @@ class BlockQueue {
 void ScanBlocks(BlockQueue& queue, const LogSource& source, std::size_t blockSize,
                 const LineEndSearch& lineEnds) {
   try {
+    platform::GiveWayToTheWindow();
     BlockScanner scanner(lineEnds, blockSize);
     while (const std::optional<std::uint64_t> index = queue.Take()) {
       queue.Put(*index, scanner.Scan(source, *index, queue.Cancelled()));
@@ -166,11 +169,19 @@ ScanResult Scan(const LogSource& source, std::size_t blockSize,
     callbacks.onNames(std::move(batch));
     batch.clear();
   };
+  // Blocks taken in file order whose names are not yet looked up. The look-
+  // ups stop for the window's turn when it is due: the first blocks of a log
+  // hold thousands of new names each.
+  std::deque<BlockNames> taken;
   Clock::time_point lastBreath = Clock::now();
   for (;;) {
     const Clock::time_point due =
         callbacks.breathe ? lastBreath + callbacks.breatheEvery : Clock::time_point::max();
-    for (BlockNames& block : queue.TakeReady(due)) {
+    for (BlockNames& block : queue.TakeReady(taken.empty() ? due : Clock::now())) {
+      taken.push_back(std::move(block));
+    }
+    while (!taken.empty()) {
+      BlockNames& block = taken.front();
       // The flag changes only in a callback, after which every name found
       // so far has been reported: a stop keeps the names of a prefix of the
       // file.
@@ -184,7 +195,12 @@ ScanResult Scan(const LogSource& source, std::size_t blockSize,
         report();
         return ScanResult::Finished;
       }
-      if (!callbacks.breathe) report();
+      taken.pop_front();
+      if (!callbacks.breathe) {
+        report();
+      } else if (Clock::now() >= due) {
+        break;
+      }
     }
     if (callbacks.breathe && Clock::now() >= due) {
       report();
