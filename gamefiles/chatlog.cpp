@@ -131,7 +131,8 @@ class BlockQueue {
   std::atomic<bool> cancelled_{false};
 };
 
-void ScanBlocks(BlockQueue& queue, const LogSource& source, std::size_t blockSize,
+// One scanning thread: blocks in ascending order until the scan is over.
+void ScanningThread(BlockQueue& queue, const LogSource& source, std::size_t blockSize,
                 const LineEndSearch& lineEnds) {
   try {
     platform::GiveWayToTheWindow();
@@ -148,8 +149,8 @@ bool StopIsRequested(const ScanCallbacks& callbacks) {
   return callbacks.stopRequested && *callbacks.stopRequested;
 }
 
-ScanResult Scan(const LogSource& source, std::size_t blockSize,
-                const ScanCallbacks& callbacks, const LineEndSearch& lineEnds) {
+ScanResult ScanInBlocks(const LogSource& source, std::size_t blockSize,
+                        const ScanCallbacks& callbacks, const LineEndSearch& lineEnds) {
   BlockQueue queue;
   std::vector<std::jthread> threads;
   // Ends the scan before the threads are joined, however it ends.
@@ -158,7 +159,7 @@ ScanResult Scan(const LogSource& source, std::size_t blockSize,
     ~EndOnExit() { queue.End(); }
   } endOnExit{queue};
   for (unsigned i = 0; i < std::max(1u, callbacks.threads); ++i) {
-    threads.emplace_back(ScanBlocks, std::ref(queue), std::cref(source), blockSize,
+    threads.emplace_back(ScanningThread, std::ref(queue), std::cref(source), blockSize,
                          std::cref(lineEnds));
   }
 
@@ -248,12 +249,12 @@ ScanResult ScanChatLog(const std::string& path, const ScanCallbacks& callbacks,
                        const LineEndSearch& lineEnds) {
   platform::SharedReader reader;
   if (!reader.Open(path)) return ScanResult::NotOpened;
-  return Scan(FileSource(reader), kFileBlock, callbacks, lineEnds);
+  return ScanInBlocks(FileSource(reader), kFileBlock, callbacks, lineEnds);
 }
 
 ScanResult ScanChatText(std::string_view text, const ScanCallbacks& callbacks,
                         const LineEndSearch& lineEnds) {
-  return Scan(TextSource(text), kTextBlock, callbacks, lineEnds);
+  return ScanInBlocks(TextSource(text), kTextBlock, callbacks, lineEnds);
 }
 
 }  // namespace gamefiles
