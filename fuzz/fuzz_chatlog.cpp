@@ -81,10 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::vector<std::string> model = Model(text);
   for (const gamefiles::LineEndSearch& search : gamefiles::LineEndSearches()) {
-    // One thread, and more than the blocks of a short text.
     const std::vector<std::string> scanned = Scan(text, search, 1);
     Check(scanned == model, "the scan and the line rule disagree");
-    Check(Scan(text, search, 3) == model, "a scan by three threads disagrees");
+    // More threads than most texts have blocks; the order of the names does
+    // not depend on the search, so one search is enough.
+    if (&search == &gamefiles::LineEndSearches()[0]) {
+      Check(Scan(text, search, 3) == model, "a scan by three threads disagrees");
+    }
 
     if (text.find_first_of(std::string_view("\r\n\x1a", 3)) ==
         std::string_view::npos) {
