@@ -3,8 +3,9 @@
 //
 //   scan_bench FILE [SEARCH [THREADS]]
 // prints "seconds=S names=N breaths=B longest-gap=G", G the longest time
-// between two breaths (or from the start to the first). SEARCH names a line-end search (Avx2, Sse2, Scalar, or "-" for the
-// fastest); THREADS the scanning threads (default 2).
+// between two breaths (or from the start to the first). SEARCH names a
+// line-end search (Avx2, Sse2, Scalar, or "-" for the fastest); THREADS the
+// scanning threads (default: one per usable processor, at most two).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

@@ -158,7 +158,9 @@ ScanResult ScanInBlocks(const LogSource& source, std::size_t blockSize,
     BlockQueue& queue;
     ~EndOnExit() { queue.End(); }
   } endOnExit{queue};
-  for (unsigned i = 0; i < std::max(1u, callbacks.threads); ++i) {
+  const unsigned count =
+      callbacks.threads > 0 ? callbacks.threads : std::min(2u, platform::UsableProcessors());
+  for (unsigned i = 0; i < count; ++i) {
     threads.emplace_back(ScanningThread, std::ref(queue), std::cref(source), blockSize,
                          std::cref(lineEnds));
   }

@@ -38,8 +38,9 @@ struct ScanCallbacks {
   // file. A text that ends before its first line finishes all the same.
   const bool* stopRequested = nullptr;
   // Threads that scan blocks beside the calling thread, which takes their
-  // names in order.
-  unsigned threads = 2;
+  // names in order; 0: one for each processor the program may use, at most
+  // two (measured on two cores; on one, two threads only take turns).
+  unsigned threads = 0;
 };
 
 // `lineEnds` is the fastest search unless a test picks another.

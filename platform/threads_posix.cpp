@@ -2,7 +2,24 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <thread>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace platform {
+
+unsigned UsableProcessors() {
+#ifdef __linux__
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    return std::max(1, CPU_COUNT(&set));
+  }
+#endif
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 void GiveWayToTheWindow() {
   // On Linux the nice value belongs to the thread (who 0: the caller). Ten

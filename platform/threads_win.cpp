@@ -1,6 +1,17 @@
 #include "platform/threads.h"
 
+#include <windows.h>
+
+#include <bit>
+#include <cstdint>
+
 namespace platform {
+
+unsigned UsableProcessors() {
+  DWORD_PTR process = 0, system = 0;
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system) || process == 0) return 1;
+  return static_cast<unsigned>(std::popcount(static_cast<std::uint64_t>(process)));
+}
 
 void GiveWayToTheWindow() {
   // Nothing: Windows raises a thread's priority for a while when its wait
