@@ -33,8 +33,8 @@ using Names = std::vector<std::string>;
 
 // The log is scanned in blocks of 1 MiB, a text in memory in blocks of 4 KiB;
 // the tests put line ends and name parts on both kinds of boundary.
-constexpr size_t kFileChunk = size_t{1} << 20;
-constexpr size_t kTextSlice = 4096;
+constexpr size_t kFileBlock = size_t{1} << 20;
+constexpr size_t kTextBlock = 4096;
 
 const std::string kStamp = "[Mon Jan 05 20:15:12 2004] ";
 
@@ -278,27 +278,27 @@ TEST_P(ChatTextScan, EachRawNameIsReportedOnce) {
   EXPECT_EQ(ScanText(text).names, (Names{"Arn", "ARN"}));
 }
 
-TEST_P(ChatTextScan, LinesAcrossSliceBoundaries) {
-  // Every cut of a name line falls on a slice boundary once: its stamp, the
+TEST_P(ChatTextScan, LinesAcrossBlockBoundaries) {
+  // Every cut of a name line falls on a block boundary once: its stamp, the
   // "[", the "] ", the name, the " (" and the CR LF.
   const std::string nameLine = Line("[60 Warrior] Keltharn (Barbarian)");
   for (size_t cut = 0; cut <= nameLine.size() + 1; ++cut) {
-    const std::string filler = std::string(kTextSlice - cut - 2, 'f') + "\r\n";
+    const std::string filler = std::string(kTextBlock - cut - 2, 'f') + "\r\n";
     const std::string text = filler + nameLine + "\r\n" + Line("[1] Miri (x)");
     ASSERT_EQ(ScanText(text).names, (Names{"Keltharn", "Miri"})) << cut;
   }
 }
 
-TEST_P(ChatTextScan, LineLongerThanASlice) {
+TEST_P(ChatTextScan, LineLongerThanABlock) {
   const std::string longLine =
-      Line(std::string("[") + std::string(3 * kTextSlice, 'x') + "]] Long Name (y)" +
-           std::string(2 * kTextSlice, 'z'));
+      Line(std::string("[") + std::string(3 * kTextBlock, 'x') + "]] Long Name (y)" +
+           std::string(2 * kTextBlock, 'z'));
   const std::string text = longLine + "\r\n" + Line("[1] Next (x)") + "\r\n";
   EXPECT_EQ(ScanText(text).names, (Names{"Long Name", "Next"}));
 
   // " (" too far after "] " in a long line.
   const std::string tooFar =
-      Line(std::string("[") + std::string(kTextSlice, 'x') + "] " + std::string(254, 'n') +
+      Line(std::string("[") + std::string(kTextBlock, 'x') + "] " + std::string(254, 'n') +
            " (y)");
   EXPECT_TRUE(ScanText(tooFar).names.empty());
 }
@@ -330,7 +330,7 @@ TEST_P(ChatTextScan, StopSetWithABatchEndsTheScanAfterIt) {
 TEST_P(ChatTextScan, NamesComeInBatchesBeforeTheWindowsTurns) {
   // More blocks than the threads may scan ahead of the window.
   const std::string text = DistinctNameLines(60000);
-  ASSERT_GT(text.size(), 600 * kTextSlice);
+  ASSERT_GT(text.size(), 600 * kTextBlock);
   bool stop = false;
   std::vector<std::string> events;
   Names names;
@@ -367,7 +367,7 @@ TEST_P(ChatTextScan, RandomTextsMatchThePlainRules) {
   const char* const ends[] = {"\r", "\n", "\r\n", "\n\r", "\r\n\r\n"};
   for (int round = 0; round < 300; ++round) {
     std::string text;
-    while (text.size() < 3 * kTextSlice) {
+    while (text.size() < 3 * kTextBlock) {
       const bool stamped = rng() % 4 != 0;
       if (stamped) text += kStamp.substr(0, 27 - rng() % 2);
       if (rng() % 3 != 0) text += '[';
@@ -412,8 +412,8 @@ TEST_P(ChatLogScan, LinesMeetingTheReadBoundary) {
   // stop with the first block's names comes too late.
   const std::string last = Line("[1] Last (x)");
   const std::string text =
-      std::string(kFileChunk - 3 - last.size(), 'f') + "\r\n" + last + "\r\n";
-  ASSERT_EQ(text.size(), kFileChunk + 1);
+      std::string(kFileBlock - 3 - last.size(), 'f') + "\r\n" + last + "\r\n";
+  ASSERT_EQ(text.size(), kFileBlock + 1);
   testenv::WriteFile(path, text);
   const Scan scan = ScanStoppingAtFirstBatch("", path);
   EXPECT_EQ(scan.names, (Names{"Last"}));
@@ -421,7 +421,7 @@ TEST_P(ChatLogScan, LinesMeetingTheReadBoundary) {
 
   // The same at a boundary of the in-memory scan, and with Ctrl-Z after.
   const std::string inMemory =
-      std::string(kTextSlice - 3 - last.size(), 'f') + "\r\n" + last + "\r\n";
+      std::string(kTextBlock - 3 - last.size(), 'f') + "\r\n" + last + "\r\n";
   for (const std::string& t : {inMemory, inMemory + "\x1a" + last}) {
     const Scan s = ScanStoppingAtFirstBatch(t, "");
     EXPECT_EQ(s.names, (Names{"Last"}));
@@ -431,7 +431,7 @@ TEST_P(ChatLogScan, LinesMeetingTheReadBoundary) {
   // it ends after the boundary.
   const std::string first = Line("[1] First (x)") + "\r\n";
   const std::string crossing =
-      std::string(kTextSlice - 10 - first.size(), 'f') + "\r\n" + first +
+      std::string(kTextBlock - 10 - first.size(), 'f') + "\r\n" + first +
       Line("[1] Crossing (x)") + "\r\n";
   const Scan crossed = ScanStoppingAtFirstBatch(crossing, "");
   EXPECT_EQ(crossed.names, (Names{"First", "Crossing"}));
@@ -447,9 +447,9 @@ TEST_P(ChatLogScan, LineLongerThanTheReadBuffer) {
   // The "]" of "] " is the last byte of the first read, the blank the first
   // of the second; the line goes on through two more reads.
   std::string line = Line("[");
-  line += std::string(kFileChunk - 1 - line.size(), 'x') + "] Giant (of the " +
-          std::string(2 * kFileChunk, 'h') + ")";
-  ASSERT_EQ(line[kFileChunk - 1], ']');
+  line += std::string(kFileBlock - 1 - line.size(), 'x') + "] Giant (of the " +
+          std::string(2 * kFileBlock, 'h') + ")";
+  ASSERT_EQ(line[kFileBlock - 1], ']');
   const std::string text = line + "\r\n" + Line("[1] Small (x)") + "\r\n";
   testenv::WriteFile(dir.file("log.txt"), text);
   EXPECT_EQ(ScanFile(dir.file("log.txt")).names, (Names{"Giant", "Small"}));
@@ -460,7 +460,7 @@ TEST_P(ChatLogScan, RandomLogMatchesThePlainRules) {
   std::mt19937 rng(5);
   const char* const ends[] = {"\r", "\n", "\r\n"};
   std::string text;
-  while (text.size() < 3 * kFileChunk) {
+  while (text.size() < 3 * kFileBlock) {
     const int kind = static_cast<int>(rng() % 100);
     if (kind < 30) {
       text += Line("[60 Warrior] P" + std::to_string(rng() % 5000) + " (x)");
