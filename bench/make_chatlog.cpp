@@ -1,8 +1,9 @@
 // Writes a chat log that looks like the game's: time-stamped lines of combat,
 // chat and who-listings of a few tens of thousands of players, CR LF line
-// ends, about 15 lines per KiB.
+// ends, about 15 lines per KiB. About a quarter of the lines are who-listing
+// lines unless WHO_PERCENT asks for another share (from 1 to 90).
 //
-//   make_chatlog OUT SIZE_MIB
+//   make_chatlog OUT SIZE_MIB [WHO_PERCENT]
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -70,9 +71,21 @@ std::vector<std::string> MakeNames(Random& rng, size_t count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make_chatlog OUT SIZE_MIB\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: make_chatlog OUT SIZE_MIB [WHO_PERCENT]\n");
     return 2;
+  }
+  // A listing gives on average 35.5 who-listing lines among 38.5 lines, any
+  // other message one line; so for a share f of who-listing lines a listing
+  // is drawn with the chance f / (35.5 - 37.5 f).
+  double listingChance = -1;  // the default mix, drawn as it always was
+  if (argc == 4) {
+    const double share = std::strtod(argv[3], nullptr) / 100;
+    if (!(share >= 0.01 && share <= 0.9)) {
+      std::fprintf(stderr, "make_chatlog: WHO_PERCENT must lie between 1 and 90\n");
+      return 2;
+    }
+    listingChance = share / (35.5 - 37.5 * share);
   }
   const std::uint64_t target =
       std::strtoull(argv[2], nullptr, 10) * (std::uint64_t{1} << 20);
@@ -123,7 +136,13 @@ int main(int argc, char** argv) {
   };
 
   while (written < target) {
-    const size_t kind = rng.Below(100);
+    size_t kind;
+    if (listingChance < 0) {
+      kind = rng.Below(100);
+    } else {
+      const double draw = static_cast<double>(rng.Next() >> 11) / 9007199254740992.0;
+      kind = draw < listingChance ? 0 : 1 + rng.Below(99);
+    }
     if (kind < 1) {
       // A who-listing: a header, 1 to 70 players, a footer.
       emit("Players on EverQuest:");

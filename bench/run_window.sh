@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# The whole build through the window ("Other Players" with logs) on a large
-# generated chat log, against `wc -l` on the same file in the same run (file
-# in the page cache, best of three); then the same build with 200,000 names
-# already in the import list, and a build stopped half-way.
+# The whole build through the window ("Other Players" with logs, key press to
+# end) on a large generated chat log, against `wc -l` on the same file in the
+# same run, taken by turns, best of three of each, file in the page cache;
+# then from the disk against `cat` (page cache emptied before every run; root
+# only); then the same build with 200,000 names already in the import list,
+# and a build stopped half-way through.
 #
-#   bench/run_window.sh BUILD_DIR [SIZE_MIB]    (default 1024 MiB, in /tmp)
+#   bench/run_window.sh BUILD_DIR [SIZE_MIB] [WHO_PERCENT]
+# Default 1024 MiB in /tmp with the generator's usual mix of lines.
 # BUILD_DIR must be configured with -DPALVANE_BUILD_BENCH=ON (Release).
 set -euo pipefail
 
-build="${1:?usage: run_window.sh BUILD_DIR [SIZE_MIB]}"
+build="${1:?usage: run_window.sh BUILD_DIR [SIZE_MIB] [WHO_PERCENT]}"
 size="${2:-1024}"
+who="${3:-}"
 source "$(dirname "$0")/common.sh"
 need_tools make_chatlog window_build
 ensure_log
@@ -24,25 +28,36 @@ printf '[Main]\r\n' > "$game/UI_Bench_zeta.ini"
 ln -s "$log" "$game/eqlog_Bench_zeta.txt"
 export PALVANE_REGISTRY_DIR="$work/registry" QT_QPA_PLATFORM=offscreen
 
-best_build() {
-  local b="" out t
-  for _ in 1 2 3; do
-    out=$("$build/bench/window_build" "$game" zeta_Bench "$@")
-    t=$(sed -n 's/^build: \([0-9.]*\) s$/\1/p' <<< "$out")
-    if [[ -z "$b" ]] || awk -v t="$t" -v b="$b" 'BEGIN { exit !(t < b) }'; then b=$t; best_out=$out; fi
-  done
-  echo "$best_out"
+# One build; its report goes to $work/last, its time to standard output.
+build_time() {
+  "$build/bench/window_build" "$game" zeta_Bench > "$work/last" 2>/dev/null
+  sed -n 's/^build: \([0-9.]*\) s$/\1/p' "$work/last"
 }
+# The report of the fastest build so far is kept in $work/best.
+best_build_time() {
+  local t
+  t=$(build_time)
+  if [[ ! -f "$work/best" ]] || awk -v t="$t" -v b="$(sed -n 's/^build: \([0-9.]*\) s$/\1/p' "$work/best")" 'BEGIN { exit !(t < b) }'; then
+    cp "$work/last" "$work/best"
+  fi
+  echo "$t"
+}
+wc_time() { seconds wc -l "$log"; }
+cat_time() { seconds cat "$log"; }
 
-wc_time=$(best wc -l "$log")
-echo "log: $(stat -c %s "$log") bytes, $(wc -l < "$log") lines"
-echo "wc -l: ${wc_time} s"
+echo "log: $log, $(stat -c %s "$log") bytes, $(wc -l < "$log") lines"
+echo "load: $(uptime | sed 's/.*load average/load average/')"
 echo "--- build through the window"
-out=$(best_build)
-echo "$out"
-awk -v s="$(sed -n 's/^build: \([0-9.]*\) s$/\1/p' <<< "$out")" -v w="$wc_time" \
-  'BEGIN { printf "ratio build / wc -l: %.2f\n", s / w }'
+times=$(by_turns best_build_time wc_time)
+cat "$work/best"
+ratio_line build "wc -l" "$times"
+if drop_caches; then
+  echo "--- from disk"
+  ratio_line "build from disk" "cat from disk" "$(cold=1 by_turns build_time cat_time)"
+  cat "$log" > /dev/null
+fi
 echo "--- with 200,000 names already listed"
-"$build/bench/window_build" "$game" zeta_Bench 200000
-echo "--- stopped after 300 ms"
-"$build/bench/window_build" "$game" zeta_Bench 0 300
+"$build/bench/window_build" "$game" zeta_Bench 200000 2>/dev/null
+half=$(sed -n 's/^build: \([0-9.]*\) s$/\1/p' "$work/best" | awk '{ printf "%d", $1 * 500 }')
+echo "--- stopped half-way, after $half ms"
+"$build/bench/window_build" "$game" zeta_Bench 0 "$half" 2>/dev/null

@@ -1,8 +1,9 @@
 // The chat-log scanner against a plain model of its rules: the text ends at
 // the first Ctrl-Z, lines end at CR, LF or CR LF, each line's name comes from
 // the who-listing rule, and each name is reported once, in the order first
-// seen. The rule itself (NameInLine) is checked against the same rule written
-// plainly with string searches, and the scan runs with every line-end search.
+// seen, by one thread or several. The rule itself (NameInLine) is checked
+// against the same rule written plainly with string searches, and the scan
+// runs with every line-end search.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -39,10 +40,13 @@ std::optional<std::string_view> PlainName(std::string_view line) {
 }
 
 std::vector<std::string> Scan(std::string_view text,
-                              const gamefiles::LineEndSearch& search) {
+                              const gamefiles::LineEndSearch& search, unsigned threads) {
   std::vector<std::string> names;
   gamefiles::ScanCallbacks callbacks;
-  callbacks.onName = [&](std::string_view name) { names.emplace_back(name); };
+  callbacks.onNames = [&](std::vector<std::string> found) {
+    names.insert(names.end(), found.begin(), found.end());
+  };
+  callbacks.threads = threads;
   const auto result = gamefiles::ScanChatText(text, callbacks, search);
   Check(result == gamefiles::ScanResult::Finished, "a scan did not finish");
   return names;
@@ -77,8 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::vector<std::string> model = Model(text);
   for (const gamefiles::LineEndSearch& search : gamefiles::LineEndSearches()) {
-    const std::vector<std::string> scanned = Scan(text, search);
+    const std::vector<std::string> scanned = Scan(text, search, 1);
     Check(scanned == model, "the scan and the line rule disagree");
+    // More threads than most texts have blocks; the order of the names does
+    // not depend on the search, so one search is enough.
+    if (&search == &gamefiles::LineEndSearches()[0]) {
+      Check(Scan(text, search, 3) == model, "a scan by three threads disagrees");
+    }
 
     if (text.find_first_of(std::string_view("\r\n\x1a", 3)) ==
         std::string_view::npos) {
@@ -92,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool stop = true;
   gamefiles::ScanCallbacks stopped;
   size_t count = 0;
-  stopped.onName = [&](std::string_view) { ++count; };
+  stopped.onNames = [&](std::vector<std::string> names) { count += names.size(); };
   stopped.stopRequested = &stop;
   (void)gamefiles::ScanChatText(text, stopped);
   Check(count == 0, "a stopped scan reported a name");

@@ -1,336 +1,244 @@
 #include "gamefiles/chatlog.h"
 
 #include <algorithm>
-#include <bit>
-#include <chrono>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <limits>
+#include <mutex>
+#include <thread>
+#include <utility>
 
+#include "gamefiles/logblock.h"
 #include "gamefiles/seennames.h"
+#include "gamefiles/wholine.h"
 #include "platform/files.h"
-#include "tarnlib/cut.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/threads.h"
 
 namespace gamefiles {
 
 namespace {
 
-// A log line starts with the time stamp in brackets and a blank; the message
-// begins after them.
-constexpr std::size_t kStampLength = 27;
-constexpr std::size_t kNone = std::string_view::npos;
+// Blocks of a log file: large enough that system calls and hand-overs cost
+// nothing, small enough to stay in the processor's cache while scanned.
+constexpr std::size_t kFileBlock = std::size_t{1} << 20;
+// Texts in memory are scanned in small blocks, so that short texts too cross
+// block boundaries the way a long log does.
+constexpr std::size_t kTextBlock = 4096;
 
-// Position of the first `first` directly followed by `second`, or kNone.
-std::size_t FindPair(std::string_view text, char first, char second) {
-  const char* p = text.data();
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  // Sixteen places at a time: each byte against `first`, the byte after it
-  // against `second`.
-  const __m128i a = _mm_set1_epi8(first);
-  const __m128i b = _mm_set1_epi8(second);
-  for (; i + 17 <= n; i += 16) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i next =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-    const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_and_si128(_mm_cmpeq_epi8(here, a), _mm_cmpeq_epi8(next, b))));
-    if (m != 0) return i + static_cast<std::size_t>(std::countr_zero(m));
-  }
-#endif
-  for (; i + 1 < n; ++i) {
-    if (p[i] == first && p[i + 1] == second) return i;
-  }
-  return kNone;
-}
+// How far the threads may run ahead of the oldest block whose names the
+// calling thread has not taken. The calling thread is woken only when half
+// of them wait, or at the end, or for the window's turn: about 15 ms of
+// scanning fits in half, so the threads seldom wait for it. Only the blocks'
+// names are held, not their bytes.
+constexpr std::uint64_t kBlocksAhead = 256;
 
-// The who-listing rule, the one place it is written. A line is taken whole,
-// or in pieces when it crosses a read buffer or is longer than any; only the
-// rule's state and at most tarn::kMaxCut bytes of the line are ever kept.
-class WhoLine {
+using Clock = std::chrono::steady_clock;
+
+// The blocks between the scanning threads and the calling thread, which
+// takes them in file order.
+class BlockQueue {
  public:
-  // The name of a line given whole.
-  static std::optional<std::string_view> NameOf(std::string_view line) {
-    WhoLine rule;
-    return rule.Finish(line);
+  // The next block for a scanning thread, or none once the scan is over.
+  std::optional<std::uint64_t> Take() {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return over_ || next_ < taken_ + kBlocksAhead; });
+    if (over_ || next_ > lastBlock_) return std::nullopt;
+    return next_++;
   }
 
-  // A new line begins.
-  void Start() {
-    state_ = State::Stamp;
-    stampSeen_ = 0;
-    bracketLast_ = false;
-    kept_ = 0;
-  }
-
-  // The next bytes of the line, not its last ones.
-  void Feed(std::string_view piece) {
-    const std::size_t rest = Advance(piece);
-    if (rest != kNone) Keep(piece.substr(rest));
-  }
-
-  // The line's last bytes (perhaps none), and its name if it has one: a view
-  // into `last`, or into this object when the name began in an earlier piece
-  // (valid until Start).
-  std::optional<std::string_view> Finish(std::string_view last) {
-    const std::size_t at = Advance(last);
-    if (at == kNone) return std::nullopt;
-    std::string_view rest = last.substr(at);
-    if (kept_ > 0) {
-      Keep(rest);
-      rest = std::string_view(rest_, kept_);
+  void Put(std::uint64_t index, BlockNames names) {
+    bool wake;
+    {
+      const std::lock_guard lock(mutex_);
+      // No block after one that ends the text is scanned.
+      if (names.endsText) lastBlock_ = std::min(lastBlock_, index);
+      slots_[index % kBlocksAhead] = std::move(names);
+      ++held_;
+      wake = WorthTaking();
     }
-    rest = rest.substr(0, tarn::kMaxCut);
-    const std::size_t open = FindPair(rest, ' ', '(');
-    if (open == kNone || open == 0) return std::nullopt;
-    return rest.substr(0, open);
+    if (wake) ready_.notify_one();
   }
+
+  void Fail(std::exception_ptr error) {
+    {
+      const std::lock_guard lock(mutex_);
+      if (!error_) error_ = error;
+      over_ = true;
+    }
+    ready_.notify_one();
+    room_.notify_all();
+  }
+
+  // For the calling thread: waits until the blocks are worth taking or until
+  // `until`, then gives those there in file order (perhaps none). Throws
+  // what a scanning thread failed with.
+  std::vector<BlockNames> TakeReady(Clock::time_point until) {
+    std::unique_lock lock(mutex_);
+    const auto worth = [&] { return error_ || WorthTaking(); };
+    if (until == Clock::time_point::max()) {
+      ready_.wait(lock, worth);
+    } else {
+      ready_.wait_until(lock, until, worth);
+    }
+    if (error_) std::rethrow_exception(error_);
+    std::vector<BlockNames> blocks;
+    for (std::optional<BlockNames>* slot; (slot = &slots_[taken_ % kBlocksAhead])->has_value();) {
+      blocks.push_back(std::move(**slot));
+      slot->reset();
+      ++taken_;
+      --held_;
+    }
+    lock.unlock();
+    if (!blocks.empty()) room_.notify_all();
+    return blocks;
+  }
+
+  // Ends the scan: the threads take no further block and leave a line they
+  // read on past its block.
+  void End() {
+    {
+      const std::lock_guard lock(mutex_);
+      over_ = true;
+    }
+    cancelled_.store(true, std::memory_order_relaxed);
+    room_.notify_all();
+  }
+
+  const std::atomic<bool>& Cancelled() const { return cancelled_; }
 
  private:
-  enum class State { Stamp, Opening, Closer, Rest, NoName };
-
-  // Takes `piece` through the stamp, the opening "[" and the search for the
-  // first "] "; gives where in `piece` the rest after that "] " begins, or
-  // kNone when the piece holds none of it.
-  std::size_t Advance(std::string_view piece) {
-    std::size_t i = 0;
-    if (state_ == State::Stamp) {
-      // The first 27 characters are skipped unread.
-      i = std::min(kStampLength - stampSeen_, piece.size());
-      stampSeen_ += i;
-      if (stampSeen_ < kStampLength) return kNone;
-      state_ = State::Opening;
-    }
-    if (state_ == State::Opening) {
-      if (i == piece.size()) return kNone;
-      if (piece[i] != '[') {
-        state_ = State::NoName;
-        return kNone;
-      }
-      ++i;
-      state_ = State::Closer;
-    }
-    if (state_ == State::Closer) {
-      if (i == piece.size()) return kNone;
-      // A "]" that ended the previous piece pairs with a blank here.
-      if (bracketLast_ && piece[i] == ' ') {
-        state_ = State::Rest;
-        return i + 1;
-      }
-      const std::size_t closer = FindPair(piece.substr(i), ']', ' ');
-      if (closer == kNone) {
-        bracketLast_ = piece.back() == ']';
-        return kNone;
-      }
-      state_ = State::Rest;
-      return i + closer + 2;
-    }
-    return state_ == State::Rest ? 0 : kNone;
+  // The next block in order is there, and half the room is taken or the
+  // last block is known.
+  bool WorthTaking() const {
+    return slots_[taken_ % kBlocksAhead].has_value() &&
+           (held_ >= kBlocksAhead / 2 ||
+            lastBlock_ != std::numeric_limits<std::uint64_t>::max());
   }
 
-  void Keep(std::string_view bytes) {
-    const std::size_t take = std::min(tarn::kMaxCut - kept_, bytes.size());
-    if (take == 0) return;  // an empty view may hold no address at all
-    std::memcpy(rest_ + kept_, bytes.data(), take);
-    kept_ += take;
-  }
-
-  State state_ = State::Stamp;
-  std::size_t stampSeen_ = 0;
-  bool bracketLast_ = false;  // the last byte searched for "] " was "]"
-  std::size_t kept_ = 0;      // bytes of the rest held in rest_
-  char rest_[tarn::kMaxCut];
+  std::mutex mutex_;
+  std::condition_variable room_;   // a scanning thread may take a block
+  std::condition_variable ready_;  // blocks are worth taking
+  std::uint64_t next_ = 0;         // the next block to scan
+  std::uint64_t taken_ = 0;        // the next block to take in order
+  std::uint64_t held_ = 0;         // blocks scanned, not yet taken
+  std::uint64_t lastBlock_ = std::numeric_limits<std::uint64_t>::max();
+  bool over_ = false;
+  std::exception_ptr error_;
+  std::optional<BlockNames> slots_[kBlocksAhead];
+  std::atomic<bool> cancelled_{false};
 };
 
-// Reads of the log; large enough that system calls cost nothing, small enough
-// to stay in the processor's cache while it is scanned.
-constexpr std::size_t kReadSize = std::size_t{1} << 20;
-// Texts in memory are fed in small slices, so that short texts too cross
-// slice boundaries the way a long log crosses its read buffer.
-constexpr std::size_t kTextSlice = 4096;
-
-// The clock is read at every buffer and every 1024 lines, never per line.
-constexpr unsigned kLinesPerClockCheck = 1024;
-
-// The scan over pieces of text of any size: a log is read buffer by buffer,
-// lines that end inside a piece go to the rule whole, and a line that goes on
-// into the next piece is fed to it piece by piece.
-//
-// Names are looked up a few lines late: each found name's slot is fetched
-// from memory while the next lines are scanned. Without this the scan took
-// about 12% longer on a 256 MiB generated log and 17% on a 1 GiB one
-// (bench/run_scan.sh). That is invisible to the callbacks. The stop flag
-// changes only inside a callback, and the lines scanned meanwhile did nothing
-// that shows: when a late report sets the flag, those lines are taken as
-// never read, and the scan ends as it would have ended at the next line's
-// stop test.
-class Scanner {
- public:
-  Scanner(const ScanCallbacks& callbacks, const LineEndSearch& lineEnds)
-      : callbacks_(callbacks),
-        lineEnds_(lineEnds),
-        lastBreath_(std::chrono::steady_clock::now()) {}
-
-  // Scans the next piece; false once the scan has ended (stop or Ctrl-Z).
-  bool Feed(const char* data, std::size_t size) {
-    if (ended_) return false;
-    std::size_t lineStart = 0;
-    if (crLast_ && size > 0 && data[0] == '\n') lineStart = 1;
-    for (std::size_t group = 0; group < size; group += kLineEndGroup) {
-      const std::size_t length = std::min(kLineEndGroup, size - group);
-      const std::size_t count =
-          lineEnds_.find(data + group, length, crLast_, ends_);
-      for (std::size_t k = 0; k < count; ++k) {
-        if (!LineEnd(data, size, group + ends_[k], lineStart)) return false;
-      }
+// One scanning thread: blocks in ascending order until the scan is over.
+void ScanningThread(BlockQueue& queue, const LogSource& source, std::size_t blockSize,
+                const LineEndSearch& lineEnds) {
+  try {
+    platform::GiveWayToTheWindow();
+    BlockScanner scanner(lineEnds, blockSize);
+    while (const std::optional<std::uint64_t> index = queue.Take()) {
+      queue.Put(*index, scanner.Scan(source, *index, queue.Cancelled()));
     }
-    // Late names point into this piece: report them before it goes.
-    if (!ReportPending()) return End(ScanResult::Stopped);
-    if (!MaybeBreathe()) return false;
-    if (lineStart < size) {
-      if (!inPieces_) {
-        // A line begins here and goes on in the next piece. Its first byte is
-        // not Ctrl-Z (that would have been found above), so the file has not
-        // ended: this is the line's stop test.
-        if (StopIsRequested()) return End(ScanResult::Stopped);
-        line_.Start();
-        inPieces_ = true;
-      }
-      line_.Feed(std::string_view(data + lineStart, size - lineStart));
-    }
-    return true;
+  } catch (...) {
+    queue.Fail(std::current_exception());
+  }
+}
+
+bool StopIsRequested(const ScanCallbacks& callbacks) {
+  return callbacks.stopRequested && *callbacks.stopRequested;
+}
+
+ScanResult ScanInBlocks(const LogSource& source, std::size_t blockSize,
+                        const ScanCallbacks& callbacks, const LineEndSearch& lineEnds) {
+  BlockQueue queue;
+  std::vector<std::jthread> threads;
+  // Ends the scan before the threads are joined, however it ends.
+  struct EndOnExit {
+    BlockQueue& queue;
+    ~EndOnExit() { queue.End(); }
+  } endOnExit{queue};
+  const unsigned count =
+      callbacks.threads > 0 ? callbacks.threads : std::min(2u, platform::UsableProcessors());
+  for (unsigned i = 0; i < count; ++i) {
+    threads.emplace_back(ScanningThread, std::ref(queue), std::cref(source), blockSize,
+                         std::cref(lineEnds));
   }
 
-  // The end of the text: a last line without a line end counts as well.
-  ScanResult Finish() {
-    if (!ended_) {
-      if (inPieces_) {
-        inPieces_ = false;
-        if (!Found(line_.Finish({}))) return result_;
-      }
-      EndOfText();
+  SeenNames seen;
+  std::vector<std::string> batch;
+  const auto report = [&] {
+    if (batch.empty()) return;
+    callbacks.onNames(std::move(batch));
+    batch.clear();
+  };
+  // Blocks taken in file order whose names are not yet looked up. The look-
+  // ups stop for the window's turn when it is due: the first blocks of a log
+  // hold thousands of new names each.
+  std::deque<BlockNames> taken;
+  Clock::time_point lastBreath = Clock::now();
+  for (;;) {
+    const Clock::time_point due =
+        callbacks.breathe ? lastBreath + callbacks.breatheEvery : Clock::time_point::max();
+    for (BlockNames& block : queue.TakeReady(taken.empty() ? due : Clock::now())) {
+      taken.push_back(std::move(block));
     }
-    return result_;
+    while (!taken.empty()) {
+      BlockNames& block = taken.front();
+      // The flag changes only in a callback, after which every name found
+      // so far has been reported: a stop keeps the names of a prefix of the
+      // file.
+      if (block.hasLine && StopIsRequested(callbacks)) return ScanResult::Stopped;
+      if (callbacks.onNames) {
+        for (std::string& name : block.names) {
+          if (seen.Insert(SeenNames::KeyOf(name))) batch.push_back(std::move(name));
+        }
+      }
+      if (block.endsText) {
+        report();
+        return ScanResult::Finished;
+      }
+      taken.pop_front();
+      if (!callbacks.breathe) {
+        report();
+      } else if (Clock::now() >= due) {
+        break;
+      }
+    }
+    if (callbacks.breathe && Clock::now() >= due) {
+      report();
+      callbacks.breathe();
+      // Counted from the end of the window's turn, so the scan always gets
+      // its share of the time however long the window took.
+      lastBreath = Clock::now();
+      if (StopIsRequested(callbacks)) return ScanResult::Stopped;
+    }
+  }
+}
+
+class FileSource : public LogSource {
+ public:
+  explicit FileSource(const platform::SharedReader& reader) : reader_(reader) {}
+  std::size_t ReadAt(std::uint64_t offset, char* to, std::size_t size) const override {
+    return reader_.ReadAt(offset, to, size);
   }
 
  private:
-  // Handles the line end (CR, LF or Ctrl-Z) at `end`; `lineStart` is where
-  // the line that it ends began in this piece of `size` bytes.
-  bool LineEnd(const char* data, std::size_t size, std::size_t end,
-               std::size_t& lineStart) {
-    const char c = data[end];
-    if (inPieces_) {
-      inPieces_ = false;
-      if (!Found(line_.Finish(std::string_view(data, end)))) return false;
-    } else {
-      // Ctrl-Z where a line would begin is the end of the file, which is
-      // tested before the stop flag.
-      if (c == kCtrlZ && end == lineStart) return EndOfText();
-      if (StopIsRequested()) return End(ScanResult::Stopped);
-      lineAfterPending_ = true;
-      if (!Found(WhoLine::NameOf(
-              std::string_view(data + lineStart, end - lineStart)))) {
-        return false;
-      }
-    }
-    if (c == kCtrlZ) return EndOfText();
-    lineStart = end + 1;
-    if (c == '\r' && lineStart < size && data[lineStart] == '\n') ++lineStart;
-    if (--linesUntilClock_ == 0) {
-      linesUntilClock_ = kLinesPerClockCheck;
-      return MaybeBreathe();
-    }
-    return true;
+  const platform::SharedReader& reader_;
+};
+
+class TextSource : public LogSource {
+ public:
+  explicit TextSource(std::string_view text) : text_(text) {}
+  std::size_t ReadAt(std::uint64_t offset, char* to, std::size_t size) const override {
+    if (offset >= text_.size()) return 0;
+    const std::size_t n = std::min<std::uint64_t>(size, text_.size() - offset);
+    std::memcpy(to, text_.data() + offset, n);
+    return n;
   }
 
-  static constexpr std::size_t kLookAhead = 8;
-
-  // A line (already past its stop test) gave this name, or none. False when
-  // the scan has ended.
-  bool Found(std::optional<std::string_view> name) {
-    if (!name) return true;
-    const SeenNames::Key key = SeenNames::KeyOf(*name);
-    seen_.Prefetch(key);
-    if (pendingCount_ == kLookAhead && !ReportOldest()) {
-      // The stop came with an earlier line; this one is not read.
-      return End(ScanResult::Stopped);
-    }
-    pending_[(pendingFirst_ + pendingCount_) % kLookAhead] = key;
-    ++pendingCount_;
-    lineAfterPending_ = false;
-    return true;
-  }
-
-  // Reports the oldest late name. False when its report set the stop flag
-  // while later lines were already scanned.
-  bool ReportOldest() {
-    const SeenNames::Key& key = pending_[pendingFirst_];
-    pendingFirst_ = (pendingFirst_ + 1) % kLookAhead;
-    --pendingCount_;
-    if (!seen_.Insert(key) || !callbacks_.onName) return true;
-    callbacks_.onName(key.name);
-    if (!StopIsRequested()) return true;
-    if (pendingCount_ > 0 || lineAfterPending_) {
-      pendingCount_ = 0;
-      return false;
-    }
-    return true;  // the next line's stop test ends the scan
-  }
-
-  bool ReportPending() {
-    while (pendingCount_ > 0) {
-      if (!ReportOldest()) return false;
-    }
-    return true;
-  }
-
-  bool EndOfText() {
-    return End(ReportPending() ? ScanResult::Finished : ScanResult::Stopped);
-  }
-
-  bool StopIsRequested() const {
-    return callbacks_.stopRequested && *callbacks_.stopRequested;
-  }
-
-  // False when the scan has ended.
-  bool MaybeBreathe() {
-    if (!callbacks_.breathe) return true;
-    if (std::chrono::steady_clock::now() - lastBreath_ < callbacks_.breatheEvery) {
-      return true;
-    }
-    // The window sees every name of the lines before its turn.
-    if (!ReportPending()) return End(ScanResult::Stopped);
-    callbacks_.breathe();
-    // Counted from the end of the window's turn, so the scan always gets its
-    // share of the time however long the window took.
-    lastBreath_ = std::chrono::steady_clock::now();
-    return true;
-  }
-
-  bool End(ScanResult result) {
-    ended_ = true;
-    result_ = result;
-    return false;
-  }
-
-  const ScanCallbacks& callbacks_;
-  const LineEndSearch& lineEnds_;
-  std::uint32_t ends_[kLineEndGroup];
-  bool crLast_ = false;    // the last byte searched for line ends was a CR
-  bool inPieces_ = false;  // a line begun in an earlier piece goes on
-  WhoLine line_;
-  bool ended_ = false;
-  ScanResult result_ = ScanResult::Finished;
-  SeenNames seen_;
-  SeenNames::Key pending_[kLookAhead];  // a ring of names not yet looked up
-  std::size_t pendingFirst_ = 0;
-  std::size_t pendingCount_ = 0;
-  bool lineAfterPending_ = false;  // a line was read after the newest of them
-  unsigned linesUntilClock_ = kLinesPerClockCheck;
-  std::chrono::steady_clock::time_point lastBreath_;
+ private:
+  std::string_view text_;
 };
 
 }  // namespace
@@ -343,27 +251,12 @@ ScanResult ScanChatLog(const std::string& path, const ScanCallbacks& callbacks,
                        const LineEndSearch& lineEnds) {
   platform::SharedReader reader;
   if (!reader.Open(path)) return ScanResult::NotOpened;
-
-  // Page-aligned: the kernel's copy into it is the larger part of the scan.
-  const platform::ReadBuffer buffer(kReadSize);
-  Scanner scanner(callbacks, lineEnds);
-  for (;;) {
-    // A read error is taken as the end of the log: the names found up to it
-    // stand, as after a stop.
-    const std::size_t got = reader.Read(buffer.data(), buffer.size());
-    if (got == 0 || !scanner.Feed(buffer.data(), got)) break;
-  }
-  return scanner.Finish();
+  return ScanInBlocks(FileSource(reader), kFileBlock, callbacks, lineEnds);
 }
 
 ScanResult ScanChatText(std::string_view text, const ScanCallbacks& callbacks,
                         const LineEndSearch& lineEnds) {
-  Scanner scanner(callbacks, lineEnds);
-  for (std::size_t at = 0; at < text.size(); at += kTextSlice) {
-    const std::size_t length = std::min(kTextSlice, text.size() - at);
-    if (!scanner.Feed(text.data() + at, length)) break;
-  }
-  return scanner.Finish();
+  return ScanInBlocks(TextSource(text), kTextBlock, callbacks, lineEnds);
 }
 
 }  // namespace gamefiles

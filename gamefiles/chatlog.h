@@ -1,15 +1,18 @@
 #pragma once
 // The chat-log scanner: one pass over a log of any size, yielding the names of
-// the game's who-listing lines. A line ends at CR, LF or CR LF; Ctrl-Z ends
-// the file. The first 27 characters of a line (the time stamp and a blank)
-// are skipped; the message must begin with "[", hold "] ", and " (" must
-// follow within the next 255 characters; the non-empty text between them is
-// the name, untrimmed.
+// the game's who-listing lines (the rule: gamefiles/wholine.h). A line ends at
+// CR, LF or CR LF; Ctrl-Z ends the file.
+//
+// The log is cut into blocks that threads scan side by side; the calling
+// thread takes their names in file order, so a name is reported once, in the
+// spelling of its first line in the file, exactly as one pass would. The
+// callbacks run on the calling thread only.
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gamefiles/lineend.h"
 
@@ -21,22 +24,31 @@ std::optional<std::string_view> NameInLine(std::string_view line);
 enum class ScanResult { NotOpened, Finished, Stopped };
 
 struct ScanCallbacks {
-  // A name not yet reported in this scan (raw bytes; repeats are dropped
-  // before any collation work).
-  std::function<void(std::string_view name)> onName;
+  // Names not yet reported in this scan (raw bytes; repeats are dropped
+  // before any collation work), in file order, in batches: before each
+  // breath, at the end, and without `breathe` after each block that has
+  // some.
+  std::function<void(std::vector<std::string> names)> onNames;
   // Called every `breatheEvery` or a little later, so the window can handle
-  // its events.
+  // its events; also while a slow read or a very long line holds the scan.
   std::function<void()> breathe;
   std::chrono::milliseconds breatheEvery{15};
-  // Tested before every line; a set flag ends the scan.
+  // Tested after every callback: a set flag ends the scan there, and the
+  // names reported are exactly those of the lines before some line of the
+  // file. A text that ends before its first line finishes all the same.
   const bool* stopRequested = nullptr;
+  // Threads that scan blocks beside the calling thread, which takes their
+  // names in order; 0: one for each processor the program may use, at most
+  // two (measured on two cores; on one, two threads only take turns).
+  unsigned threads = 0;
 };
 
 // `lineEnds` is the fastest search unless a test picks another.
 ScanResult ScanChatLog(const std::string& path, const ScanCallbacks& callbacks,
                        const LineEndSearch& lineEnds = LineEndSearches()[0]);
 
-// The same scan over bytes in memory (for tests and fuzzing).
+// The same scan over bytes in memory (for tests and fuzzing), in small blocks
+// so that short texts cross block boundaries the way a long log does.
 ScanResult ScanChatText(std::string_view text, const ScanCallbacks& callbacks,
                         const LineEndSearch& lineEnds = LineEndSearches()[0]);
 

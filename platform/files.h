@@ -2,6 +2,7 @@
 // File-system services: the game-folder listing, case-blind lookup of game
 // files, whole-file reads and the safe replacement of a file's content.
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <string>
 #include <string_view>
@@ -85,6 +86,11 @@ class SharedReader {
   bool Open(const std::string& path);
   // Reads up to `size` bytes; 0 at the end of the file or on a read error.
   size_t Read(char* buffer, size_t size);
+  // Reads up to `size` bytes from `offset`; fewer only at the end of the
+  // file or on a read error. Several threads may call it at once. Where it
+  // leaves the position of Read differs between systems (Windows moves it),
+  // so a reader is read one way or the other.
+  size_t ReadAt(std::uint64_t offset, char* buffer, size_t size) const;
   void Close();
   bool IsOpen() const;
 

@@ -105,8 +105,23 @@ bool SharedReader::Open(const std::string& path) {
     close(fd);
     return false;
   }
+  // Logs are read from start to end: the kernel may read further ahead.
+  if (S_ISREG(st.st_mode)) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   fd_ = fd;
   return true;
+}
+
+size_t SharedReader::ReadAt(std::uint64_t offset, char* buffer, size_t size) const {
+  size_t done = 0;
+  while (fd_ >= 0 && done < size) {
+    const ssize_t n = pread(fd_, buffer + done, size - done, static_cast<off_t>(offset + done));
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  return done;
 }
 
 size_t SharedReader::Read(char* buffer, size_t size) {

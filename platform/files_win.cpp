@@ -118,6 +118,23 @@ size_t SharedReader::Read(char* buffer, size_t size) {
   return got;
 }
 
+size_t SharedReader::ReadAt(std::uint64_t offset, char* buffer, size_t size) const {
+  size_t done = 0;
+  while (handle_ && done < size) {
+    // A position given with each read: threads reading at once do not move
+    // one another's place.
+    OVERLAPPED at{};
+    const std::uint64_t from = offset + done;
+    at.Offset = static_cast<DWORD>(from);
+    at.OffsetHigh = static_cast<DWORD>(from >> 32);
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(size - done, 1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(static_cast<HANDLE>(handle_), buffer + done, want, &got, &at) || got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
 void SharedReader::Close() {
   if (handle_) {
     CloseHandle(static_cast<HANDLE>(handle_));

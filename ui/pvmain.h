@@ -231,7 +231,10 @@ class TfMain : public QWidget {
   void ShowLists(const gamefiles::ListNames& lists);
   void WatchShownFiles();
   void FlushPendingImports();     // one chunk of the names found
-  void FlushAllPendingImports();  // all of them, the window breathing between chunks
+  // All of them, the window breathing between chunks. Only the names found
+  // in a chat log are dropped on a stop; other steps always add all.
+  enum class StopEnds { Nothing, LogScan };
+  void FlushAllPendingImports(StopEnds stop = StopEnds::Nothing);
   void ImportName(std::string name);
   // The build state, entered and left by Build List and by names and files
   // given to the import list; `steps` run in it as one build.

@@ -32,13 +32,22 @@
 
 namespace {
 
-// How often the window handles its events during a build, and how many
-// found names at most join the import list between two rounds, so that no
-// round waits long on a merge into a large list.
+// How often the window handles its events during a build.
 constexpr auto kBreatheInterval = std::chrono::milliseconds(15);
-constexpr size_t kFlushChunk = 1024;
+
+// Found names join the import list in chunks between two rounds, so that no
+// round waits long on a merge into a large list: a chunk grows while its
+// merge takes less than the shorter time and shrinks while it takes more than
+// the longer one. A chat log's scan finds names far faster than one chunk a
+// round, so the chunk's size decides how soon the build is done.
+constexpr auto kFlushFast = std::chrono::milliseconds(2);
+constexpr auto kFlushSlow = std::chrono::milliseconds(6);
+constexpr size_t kFirstFlushChunk = 1024;
+constexpr size_t kMinFlushChunk = 256;
+constexpr size_t kMaxFlushChunk = 65536;
 
 std::chrono::steady_clock::time_point g_lastBreath;
+size_t g_flushChunk = kFirstFlushChunk;
 
 }  // namespace
 
@@ -108,6 +117,7 @@ void TfMain::EnterBuildState() {
   if (ImportListStale) cImport->Clear();
   ImportListStale = false;
   g_lastBreath = std::chrono::steady_clock::now();
+  g_flushChunk = kFirstFlushChunk;
 }
 
 void TfMain::LeaveBuildState() {
@@ -196,12 +206,17 @@ bool TfMain::ImportLogFile(const std::string& path, const QString& shownName) {
   Label9->setText("Reading " + shownName + "...");
   Label9->show();
   gamefiles::ScanCallbacks callbacks;
-  callbacks.onName = [this](std::string_view name) { ImportName(std::string(name)); };
+  // Each batch is the names of the lines scanned since the window's last
+  // turn, in file order.
+  callbacks.onNames = [this](std::vector<std::string> names) {
+    pendingImports_.insert(pendingImports_.end(), std::make_move_iterator(names.begin()),
+                           std::make_move_iterator(names.end()));
+  };
   callbacks.breathe = [this] { Breathe(); };
   callbacks.breatheEvery = kBreatheInterval;
   callbacks.stopRequested = &StopRequested;
   const gamefiles::ScanResult result = gamefiles::ScanChatLog(path, callbacks);
-  FlushAllPendingImports();
+  FlushAllPendingImports(StopEnds::LogScan);
   Label9->hide();
   return result != gamefiles::ScanResult::NotOpened;
 }
@@ -212,16 +227,29 @@ void TfMain::FlushPendingImports() {
   if (pendingImports_.empty()) return;
   // The oldest names first: a name found twice in other letter cases keeps
   // the form found first.
-  const size_t count = std::min(pendingImports_.size(), kFlushChunk);
+  const size_t count = std::min(pendingImports_.size(), g_flushChunk);
   std::vector<std::string> names(std::make_move_iterator(pendingImports_.begin()),
                                  std::make_move_iterator(pendingImports_.begin() + count));
   pendingImports_.erase(pendingImports_.begin(), pendingImports_.begin() + count);
+  const auto start = std::chrono::steady_clock::now();
   cImport->AddMany(std::move(names));
+  const auto took = std::chrono::steady_clock::now() - start;
+  if (took < kFlushFast && count == g_flushChunk)
+    g_flushChunk = std::min(2 * g_flushChunk, kMaxFlushChunk);
+  else if (took > kFlushSlow)
+    g_flushChunk = std::max(g_flushChunk / 2, kMinFlushChunk);
 }
 
-void TfMain::FlushAllPendingImports() {
+void TfMain::FlushAllPendingImports(StopEnds stop) {
   while (!pendingImports_.empty()) {
-    if (pendingImports_.size() > kFlushChunk)
+    // The scan finds names faster than a large list takes them in. A stop
+    // keeps those already listed, the names of the log's first lines up to
+    // some line, as a stop at that line would, and ends the build at once.
+    if (stop == StopEnds::LogScan && StopRequested) {
+      pendingImports_.clear();
+      break;
+    }
+    if (pendingImports_.size() > g_flushChunk)
       Breathe();
     else
       FlushPendingImports();

@@ -31,7 +31,9 @@ const std::string kStamp = "[Mon Jan 05 20:15:12 2004] ";
 std::vector<std::string> ScanFile(const std::string& path) {
   std::vector<std::string> names;
   gamefiles::ScanCallbacks callbacks;
-  callbacks.onName = [&](std::string_view name) { names.emplace_back(name); };
+  callbacks.onNames = [&](std::vector<std::string> found) {
+    names.insert(names.end(), found.begin(), found.end());
+  };
   EXPECT_EQ(gamefiles::ScanChatLog(path, callbacks), gamefiles::ScanResult::Finished);
   return names;
 }

@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <ostream>
 #include <random>
 #include <string>
-#include <thread>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -30,10 +31,10 @@ using gamefiles::ScanChatText;
 using gamefiles::ScanResult;
 using Names = std::vector<std::string>;
 
-// The log reader takes 1 MiB at a time, the in-memory scan 4 KiB slices; the
-// tests put line ends and name parts on both kinds of boundary.
-constexpr size_t kFileChunk = size_t{1} << 20;
-constexpr size_t kTextSlice = 4096;
+// The log is scanned in blocks of 1 MiB, a text in memory in blocks of 4 KiB;
+// the tests put line ends and name parts on both kinds of boundary.
+constexpr size_t kFileBlock = size_t{1} << 20;
+constexpr size_t kTextBlock = 4096;
 
 const std::string kStamp = "[Mon Jan 05 20:15:12 2004] ";
 
@@ -44,47 +45,54 @@ struct Scan {
   Names names;
 };
 
-// Every scan test runs once with each line-end search this build has, so the
-// ones a processor without vector instructions would take are tested here
-// too.
-class ChatScan : public testing::TestWithParam<LineEndSearch> {
- protected:
-  const LineEndSearch& search() const { return GetParam(); }
+void Append(Names& to, const Names& names) { to.insert(to.end(), names.begin(), names.end()); }
 
-  ScanResult ScanText(std::string_view text, const ScanCallbacks& callbacks) {
+// Every scan test runs with each line-end search this build has, so the ones
+// a processor without vector instructions would take are tested here too,
+// and with one, two and three scanning threads.
+class ChatScan : public testing::TestWithParam<std::tuple<LineEndSearch, unsigned>> {
+ protected:
+  const LineEndSearch& search() const { return std::get<0>(GetParam()); }
+  unsigned threads() const { return std::get<1>(GetParam()); }
+
+  ScanResult ScanText(std::string_view text, ScanCallbacks callbacks) {
+    callbacks.threads = threads();
     return ScanChatText(text, callbacks, search());
+  }
+  ScanResult ScanLog(const std::string& path, ScanCallbacks callbacks) {
+    callbacks.threads = threads();
+    return ScanChatLog(path, callbacks, search());
   }
 
   Scan ScanText(std::string_view text, bool stop = false) {
     Scan scan;
     ScanCallbacks callbacks;
-    callbacks.onName = [&](std::string_view n) { scan.names.emplace_back(n); };
+    callbacks.onNames = [&](Names n) { Append(scan.names, n); };
     callbacks.stopRequested = &stop;
-    scan.result = ScanChatText(text, callbacks, search());
+    scan.result = ScanText(text, callbacks);
     return scan;
   }
 
   Scan ScanFile(const std::string& path) {
     Scan scan;
     ScanCallbacks callbacks;
-    callbacks.onName = [&](std::string_view n) { scan.names.emplace_back(n); };
-    scan.result = ScanChatLog(path, callbacks, search());
+    callbacks.onNames = [&](Names n) { Append(scan.names, n); };
+    scan.result = ScanLog(path, callbacks);
     return scan;
   }
 
-  // Stops with the last line's name: a scan that then reaches the end of the
-  // text has finished; only another line would see the stop.
-  Scan ScanStoppingAtEachName(std::string_view text, const std::string& path) {
+  // Stops with the first batch of names (one block's, as no breath is
+  // asked for).
+  Scan ScanStoppingAtFirstBatch(std::string_view text, const std::string& path) {
     Scan scan;
     bool stop = false;
     ScanCallbacks callbacks;
     callbacks.stopRequested = &stop;
-    callbacks.onName = [&](std::string_view n) {
-      scan.names.emplace_back(n);
+    callbacks.onNames = [&](Names n) {
+      Append(scan.names, n);
       stop = true;
     };
-    scan.result = path.empty() ? ScanChatText(text, callbacks, search())
-                               : ScanChatLog(path, callbacks, search());
+    scan.result = path.empty() ? ScanText(text, callbacks) : ScanLog(path, callbacks);
     return scan;
   }
 };
@@ -92,19 +100,15 @@ class ChatScan : public testing::TestWithParam<LineEndSearch> {
 using ChatTextScan = ChatScan;
 using ChatLogScan = ChatScan;
 
-INSTANTIATE_TEST_SUITE_P(LineEnds, ChatTextScan, testing::ValuesIn(LineEndSearches()));
-INSTANTIATE_TEST_SUITE_P(LineEnds, ChatLogScan, testing::ValuesIn(LineEndSearches()));
+const auto kEverySearchAndThreads =
+    testing::Combine(testing::ValuesIn(LineEndSearches()), testing::Values(1u, 2u, 3u));
+INSTANTIATE_TEST_SUITE_P(LineEnds, ChatTextScan, kEverySearchAndThreads);
+INSTANTIATE_TEST_SUITE_P(LineEnds, ChatLogScan, kEverySearchAndThreads);
 
 // The rules written out plainly: lines end at CR, LF or CR LF, Ctrl-Z ends
-// the text, the message starts at character 28, and so on. For each name it
-// also tells whether another line follows the one that gave it.
-struct Expected {
+// the text, the message starts at character 28, and so on.
+Names ExpectedNames(std::string_view text) {
   Names names;
-  std::vector<bool> lineFollows;
-};
-
-Expected ExpectedScan(std::string_view text) {
-  Expected expected;
   std::unordered_set<std::string> seen;
   size_t i = 0;
   while (i < text.size() && text[i] != '\x1a') {
@@ -116,7 +120,6 @@ Expected ExpectedScan(std::string_view text) {
     const std::string_view line = text.substr(i, end - i);
     const std::string_view message =
         line.size() < 28 ? std::string_view() : line.substr(27);
-    bool named = false;
     if (!message.empty() && message[0] == '[') {
       const size_t closer = message.find("] ");
       if (closer != std::string_view::npos) {
@@ -124,8 +127,7 @@ Expected ExpectedScan(std::string_view text) {
         const size_t open = rest.find(" (");
         if (open != std::string_view::npos && open > 0 &&
             seen.insert(std::string(rest.substr(0, open))).second) {
-          expected.names.emplace_back(rest.substr(0, open));
-          named = true;
+          names.emplace_back(rest.substr(0, open));
         }
       }
     }
@@ -133,16 +135,16 @@ Expected ExpectedScan(std::string_view text) {
         text[end + 1] == '\n') {
       ++end;
     }
-    const bool more = end + 1 < text.size() && text[end] != '\x1a' &&
-                      text[end + 1] != '\x1a';
-    if (named) expected.lineFollows.push_back(more);
-    if (!more) break;
+    if (end == text.size() || text[end] == '\x1a') break;
     i = end + 1;
   }
-  return expected;
+  return names;
 }
 
-Names ExpectedNames(std::string_view text) { return ExpectedScan(text).names; }
+// Whether `names` are the first of `all`.
+bool IsPrefix(const Names& names, const Names& all) {
+  return names.size() <= all.size() && std::equal(names.begin(), names.end(), all.begin());
+}
 
 TEST(NameInLine, WorkedExamples) {
   const struct {
@@ -276,27 +278,27 @@ TEST_P(ChatTextScan, EachRawNameIsReportedOnce) {
   EXPECT_EQ(ScanText(text).names, (Names{"Arn", "ARN"}));
 }
 
-TEST_P(ChatTextScan, LinesAcrossSliceBoundaries) {
-  // Every cut of a name line falls on a slice boundary once: its stamp, the
+TEST_P(ChatTextScan, LinesAcrossBlockBoundaries) {
+  // Every cut of a name line falls on a block boundary once: its stamp, the
   // "[", the "] ", the name, the " (" and the CR LF.
   const std::string nameLine = Line("[60 Warrior] Keltharn (Barbarian)");
   for (size_t cut = 0; cut <= nameLine.size() + 1; ++cut) {
-    const std::string filler = std::string(kTextSlice - cut - 2, 'f') + "\r\n";
+    const std::string filler = std::string(kTextBlock - cut - 2, 'f') + "\r\n";
     const std::string text = filler + nameLine + "\r\n" + Line("[1] Miri (x)");
     ASSERT_EQ(ScanText(text).names, (Names{"Keltharn", "Miri"})) << cut;
   }
 }
 
-TEST_P(ChatTextScan, LineLongerThanASlice) {
+TEST_P(ChatTextScan, LineLongerThanABlock) {
   const std::string longLine =
-      Line(std::string("[") + std::string(3 * kTextSlice, 'x') + "]] Long Name (y)" +
-           std::string(2 * kTextSlice, 'z'));
+      Line(std::string("[") + std::string(3 * kTextBlock, 'x') + "]] Long Name (y)" +
+           std::string(2 * kTextBlock, 'z'));
   const std::string text = longLine + "\r\n" + Line("[1] Next (x)") + "\r\n";
   EXPECT_EQ(ScanText(text).names, (Names{"Long Name", "Next"}));
 
   // " (" too far after "] " in a long line.
   const std::string tooFar =
-      Line(std::string("[") + std::string(kTextSlice, 'x') + "] " + std::string(254, 'n') +
+      Line(std::string("[") + std::string(kTextBlock, 'x') + "] " + std::string(254, 'n') +
            " (y)");
   EXPECT_TRUE(ScanText(tooFar).names.empty());
 }
@@ -307,74 +309,57 @@ TEST_P(ChatTextScan, StopBeforeTheFirstLine) {
   EXPECT_TRUE(scan.names.empty());
 }
 
-TEST_P(ChatTextScan, StopSetWhileALineIsHandledEndsTheScanAfterIt) {
+std::string DistinctNameLines(int count) {
   std::string text;
-  for (int i = 0; i < 5000; ++i) {
+  for (int i = 0; i < count; ++i) {
     text += Line("[1] Player" + std::to_string(i) + " (x)") + "\r\n";
   }
-  bool stop = false;
-  Names names;
-  ScanCallbacks callbacks;
-  callbacks.stopRequested = &stop;
-  callbacks.onName = [&](std::string_view n) {
-    names.emplace_back(n);
-    if (names.size() == 1500) stop = true;
-  };
-  EXPECT_EQ(ScanText(text, callbacks), ScanResult::Stopped);
-  EXPECT_EQ(names.size(), 1500u);
-  EXPECT_EQ(names.back(), "Player1499");
+  return text;
 }
 
-TEST_P(ChatTextScan, BreatheIsCalledAndCanStopTheScan) {
-  std::string text;
-  for (int i = 0; i < 5000; ++i) {
-    text += Line("[1] Player" + std::to_string(i) + " (x)") + "\r\n";
-  }
+TEST_P(ChatTextScan, StopSetWithABatchEndsTheScanAfterIt) {
+  const std::string text = DistinctNameLines(5000);
+  const Scan scan = ScanStoppingAtFirstBatch(text, "");
+  EXPECT_EQ(scan.result, ScanResult::Stopped);
+  // One block's names: the first lines' names, and only a few of them.
+  ASSERT_FALSE(scan.names.empty());
+  EXPECT_LT(scan.names.size(), 500u);
+  EXPECT_TRUE(IsPrefix(scan.names, ExpectedNames(text)));
+}
+
+TEST_P(ChatTextScan, NamesComeInBatchesBeforeTheWindowsTurns) {
+  // More blocks than the threads may scan ahead of the window.
+  const std::string text = DistinctNameLines(60000);
+  ASSERT_GT(text.size(), 600 * kTextBlock);
   bool stop = false;
-  int breaths = 0;
+  std::vector<std::string> events;
   Names names;
   ScanCallbacks callbacks;
   callbacks.stopRequested = &stop;
-  callbacks.onName = [&](std::string_view n) {
-    names.emplace_back(n);
-    // The first name takes long enough that the window is due a turn.
-    if (names.size() == 1) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    }
+  callbacks.breatheEvery = std::chrono::milliseconds(0);
+  callbacks.onNames = [&](Names n) {
+    EXPECT_FALSE(n.empty());
+    Append(names, n);
+    events.emplace_back("names");
   };
   callbacks.breathe = [&] {
-    ++breaths;
+    events.emplace_back("breathe");
     // As a Stop click handled during the window's turn would.
     if (!names.empty()) stop = true;
   };
   EXPECT_EQ(ScanText(text, callbacks), ScanResult::Stopped);
-  EXPECT_GE(breaths, 1);
-  EXPECT_GE(names.size(), 1u);
-  EXPECT_LT(names.size(), 5000u);
+  const Names expected = ExpectedNames(text);
+  EXPECT_FALSE(names.empty());
+  EXPECT_LT(names.size(), expected.size());
+  EXPECT_TRUE(IsPrefix(names, expected));
+  // One batch, right before the turn that stopped the scan.
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "names"), 1);
+  EXPECT_EQ(events[events.size() - 2], "names");
+  EXPECT_EQ(events.back(), "breathe");
 }
 
-TEST_P(ChatTextScan, BreatheDuringAVeryLongLine) {
-  // Few lines but many bytes: the window still gets its turns.
-  const std::string text = Line("[1] First (x)") + "\r\n" +
-                           Line(std::string(64 * kTextSlice, 'x')) + "\r\n" +
-                           Line("[1] Second (x)");
-  std::vector<std::string> events;
-  ScanCallbacks callbacks;
-  callbacks.onName = [&](std::string_view n) {
-    events.emplace_back(n);
-    if (events.size() == 1) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    }
-  };
-  callbacks.breathe = [&] { events.emplace_back("breathe"); };
-  EXPECT_EQ(ScanText(text, callbacks), ScanResult::Finished);
-  ASSERT_GE(events.size(), 3u);
-  EXPECT_EQ(events[0], "First");
-  EXPECT_EQ(events[1], "breathe");
-  EXPECT_EQ(events.back(), "Second");
-}
-
-// Random texts with the characters that matter, scanned in slices, against
+// Random texts with the characters that matter, scanned in blocks, against
 // the plain rules above.
 TEST_P(ChatTextScan, RandomTextsMatchThePlainRules) {
   std::mt19937 rng(2004);
@@ -382,7 +367,7 @@ TEST_P(ChatTextScan, RandomTextsMatchThePlainRules) {
   const char* const ends[] = {"\r", "\n", "\r\n", "\n\r", "\r\n\r\n"};
   for (int round = 0; round < 300; ++round) {
     std::string text;
-    while (text.size() < 3 * kTextSlice) {
+    while (text.size() < 3 * kTextBlock) {
       const bool stamped = rng() % 4 != 0;
       if (stamped) text += kStamp.substr(0, 27 - rng() % 2);
       if (rng() % 3 != 0) text += '[';
@@ -392,28 +377,16 @@ TEST_P(ChatTextScan, RandomTextsMatchThePlainRules) {
       text += ends[rng() % 5];
     }
     if (round % 10 == 0) text.insert(rng() % text.size(), 1, '\x1a');
-    const Expected expected = ExpectedScan(text);
-    ASSERT_EQ(ScanText(text).names, expected.names) << "round " << round;
+    const Names expected = ExpectedNames(text);
+    ASSERT_EQ(ScanText(text).names, expected) << "round " << round;
 
-    // A stop set with a name: the names up to it, and a stopped scan exactly
-    // when another line follows that name's line.
-    if (expected.names.empty()) continue;
-    const size_t last = rng() % expected.names.size();
-    Names names;
-    bool stop = false;
-    ScanCallbacks callbacks;
-    callbacks.stopRequested = &stop;
-    callbacks.onName = [&](std::string_view n) {
-      names.emplace_back(n);
-      if (names.size() == last + 1) stop = true;
-    };
-    const ScanResult result = ScanText(text, callbacks);
-    ASSERT_EQ(names, Names(expected.names.begin(),
-                           expected.names.begin() + last + 1))
-        << "round " << round;
-    ASSERT_EQ(result, expected.lineFollows[last] ? ScanResult::Stopped
-                                                 : ScanResult::Finished)
-        << "round " << round << ", stop at name " << last;
+    // A stop set with a batch: the names of a prefix of the text, all of
+    // them when the scan nevertheless finished.
+    const Scan stopped = ScanStoppingAtFirstBatch(text, "");
+    ASSERT_TRUE(IsPrefix(stopped.names, expected)) << "round " << round;
+    if (stopped.result == ScanResult::Finished) {
+      ASSERT_EQ(stopped.names, expected) << "round " << round;
+    }
   }
 }
 
@@ -434,37 +407,39 @@ TEST_P(ChatLogScan, EmptyFile) {
 TEST_P(ChatLogScan, LinesMeetingTheReadBoundary) {
   testenv::TempDir dir;
   const std::string path = dir.file("log.txt");
-  // CR is the last byte of the first read, LF the first of the second; the
-  // LF ends no line of its own.
+  // CR is the last byte of the first block, LF the first of the second; the
+  // LF ends no line of its own, so no line begins in the second block and a
+  // stop with the first block's names comes too late.
   const std::string last = Line("[1] Last (x)");
   const std::string text =
-      std::string(kFileChunk - 3 - last.size(), 'f') + "\r\n" + last + "\r\n";
-  ASSERT_EQ(text.size(), kFileChunk + 1);
+      std::string(kFileBlock - 3 - last.size(), 'f') + "\r\n" + last + "\r\n";
+  ASSERT_EQ(text.size(), kFileBlock + 1);
   testenv::WriteFile(path, text);
-  const Scan scan = ScanStoppingAtEachName("", path);
+  const Scan scan = ScanStoppingAtFirstBatch("", path);
   EXPECT_EQ(scan.names, (Names{"Last"}));
   EXPECT_EQ(scan.result, ScanResult::Finished);
 
   // The same at a boundary of the in-memory scan, and with Ctrl-Z after.
   const std::string inMemory =
-      std::string(kTextSlice - 3 - last.size(), 'f') + "\r\n" + last + "\r\n";
+      std::string(kTextBlock - 3 - last.size(), 'f') + "\r\n" + last + "\r\n";
   for (const std::string& t : {inMemory, inMemory + "\x1a" + last}) {
-    const Scan s = ScanStoppingAtEachName(t, "");
+    const Scan s = ScanStoppingAtFirstBatch(t, "");
     EXPECT_EQ(s.names, (Names{"Last"}));
     EXPECT_EQ(s.result, ScanResult::Finished);
   }
-  // A line begun before a boundary is the next line: its stop test comes
-  // before it is read, though it ends after the boundary.
+  // A line begun before a boundary belongs to the block it begins in, though
+  // it ends after the boundary.
   const std::string first = Line("[1] First (x)") + "\r\n";
   const std::string crossing =
-      std::string(kTextSlice - 10 - first.size(), 'f') + "\r\n" + first +
+      std::string(kTextBlock - 10 - first.size(), 'f') + "\r\n" + first +
       Line("[1] Crossing (x)") + "\r\n";
-  const Scan crossed = ScanStoppingAtEachName(crossing, "");
-  EXPECT_EQ(crossed.names, (Names{"First"}));
-  EXPECT_EQ(crossed.result, ScanResult::Stopped);
-  // Another line after it is a line, though empty.
-  EXPECT_EQ(ScanStoppingAtEachName(inMemory + "\r\n", "").result,
-            ScanResult::Stopped);
+  const Scan crossed = ScanStoppingAtFirstBatch(crossing, "");
+  EXPECT_EQ(crossed.names, (Names{"First", "Crossing"}));
+  EXPECT_EQ(crossed.result, ScanResult::Finished);
+  // Another line after the boundary is a line, though empty: the stop ends
+  // the scan before it.
+  EXPECT_EQ(ScanStoppingAtFirstBatch(inMemory + "\r\n", "").result, ScanResult::Stopped);
+  EXPECT_EQ(ScanStoppingAtFirstBatch(crossing + "\r\n", "").result, ScanResult::Stopped);
 }
 
 TEST_P(ChatLogScan, LineLongerThanTheReadBuffer) {
@@ -472,9 +447,9 @@ TEST_P(ChatLogScan, LineLongerThanTheReadBuffer) {
   // The "]" of "] " is the last byte of the first read, the blank the first
   // of the second; the line goes on through two more reads.
   std::string line = Line("[");
-  line += std::string(kFileChunk - 1 - line.size(), 'x') + "] Giant (of the " +
-          std::string(2 * kFileChunk, 'h') + ")";
-  ASSERT_EQ(line[kFileChunk - 1], ']');
+  line += std::string(kFileBlock - 1 - line.size(), 'x') + "] Giant (of the " +
+          std::string(2 * kFileBlock, 'h') + ")";
+  ASSERT_EQ(line[kFileBlock - 1], ']');
   const std::string text = line + "\r\n" + Line("[1] Small (x)") + "\r\n";
   testenv::WriteFile(dir.file("log.txt"), text);
   EXPECT_EQ(ScanFile(dir.file("log.txt")).names, (Names{"Giant", "Small"}));
@@ -485,7 +460,7 @@ TEST_P(ChatLogScan, RandomLogMatchesThePlainRules) {
   std::mt19937 rng(5);
   const char* const ends[] = {"\r", "\n", "\r\n"};
   std::string text;
-  while (text.size() < 3 * kFileChunk) {
+  while (text.size() < 3 * kFileBlock) {
     const int kind = static_cast<int>(rng() % 100);
     if (kind < 30) {
       text += Line("[60 Warrior] P" + std::to_string(rng() % 5000) + " (x)");

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/testenv.h"
@@ -244,6 +245,37 @@ TEST(SharedReader, ReadsTheWholeFileInChunks) {
     EXPECT_FALSE(reader.IsOpen());
     EXPECT_EQ(reader.Read(&c, 1), 0u);
   }
+}
+
+// The chat-log scan's threads read their blocks by position, side by side.
+TEST(SharedReader, ReadsAtAPlaceFromSeveralThreads) {
+  testenv::TempDir dir;
+  std::string content;
+  for (int i = 0; i < 300000; ++i) content += static_cast<char>(i * 13);
+  testenv::WriteFile(dir.file("eqlog.txt"), content);
+  platform::SharedReader reader;
+  ASSERT_TRUE(reader.Open(dir.file("eqlog.txt")));
+
+  const auto readAt = [&](std::uint64_t offset, size_t size) {
+    std::string bytes(size, '\0');
+    bytes.resize(reader.ReadAt(offset, bytes.data(), size));
+    return bytes;
+  };
+  EXPECT_TRUE(readAt(12345, 70000) == content.substr(12345, 70000));
+  // Short at the end, nothing after it.
+  EXPECT_TRUE(readAt(content.size() - 5, 100) == content.substr(content.size() - 5));
+  EXPECT_EQ(readAt(content.size(), 100), "");
+  EXPECT_EQ(readAt(content.size() + 4096, 100), "");
+
+  // Two threads at once, each its own half.
+  std::string halves[2];
+  std::thread other([&] { halves[1] = readAt(150000, 150000); });
+  halves[0] = readAt(0, 150000);
+  other.join();
+  EXPECT_TRUE(halves[0] + halves[1] == content);
+
+  reader.Close();
+  EXPECT_EQ(readAt(0, 10), "");
 }
 
 TEST(SharedReader, RefusesMissingFilesAndFolders) {

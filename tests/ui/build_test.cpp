@@ -159,6 +159,14 @@ TEST_F(BuildTest, StopEndsTheScanOfALargeLogAndKeepsWhatWasFound) {
   EXPECT_TRUE(titleDuringBuild.startsWith("PLVN (Building ")) << titleDuringBuild.toStdString();
   EXPECT_GT(fMain->cImport->Count(), 1000);
   EXPECT_LT(fMain->cImport->Count(), 400000);
+  // The names of the log's first lines up to some line: none found after
+  // the names listed at the stop is added when the build ends.
+  int listed = 0;
+  for (int i = 0; i < fMain->cImport->Count(); ++i)
+    listed += fMain->cImport->Item(i).rfind("Player", 0) == 0;
+  EXPECT_TRUE(Has("Player0"));
+  EXPECT_TRUE(Has("Player" + std::to_string(listed - 1)));
+  EXPECT_FALSE(Has("Player" + std::to_string(listed)));
   EXPECT_FALSE(fMain->StopRequested);
   EXPECT_EQ(Setting("BuildOptions"), "1");
   EXPECT_EQ(ApplicationTitle(), "Palvane");

@@ -1,0 +1,137 @@
+#include "gamefiles/logblock.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace gamefiles {
+
+namespace {
+
+// The bytes read before a block: the last of them tells whether a line
+// begins at the block's first byte. 64, so that the block's own bytes start
+// on a cache line, as the kernel's copy wants them.
+constexpr std::size_t kLead = 64;
+
+// A line read on past its block is read in pieces that start small (most
+// such lines end a few bytes into the next block) and grow up to a block.
+constexpr std::size_t kFirstPiece = 4096;
+
+}  // namespace
+
+BlockScanner::BlockScanner(const LineEndSearch& lineEnds, std::size_t blockSize)
+    : lineEnds_(lineEnds), blockSize_(blockSize), buffer_(kLead + blockSize) {}
+
+BlockNames BlockScanner::Scan(const LogSource& source, std::uint64_t index,
+                              const std::atomic<bool>& cancelled) {
+  out_ = BlockNames{};
+  const std::uint64_t start = index * blockSize_;
+  const std::size_t lead = start == 0 ? 0 : kLead;
+  char* const data = buffer_.data() + kLead;
+  const std::size_t got = source.ReadAt(start - lead, data - lead, lead + blockSize_);
+  if (got <= lead) return Done(true);
+  const std::size_t size = got - lead;
+  const bool lastBlock = size < blockSize_;
+
+  // Whether the line at `lineStart` begins in this block; if not, the first
+  // line end found ends a line of an earlier block.
+  bool own = true;
+  std::size_t lineStart = 0;
+  bool cr = false;  // the byte before the next group is a CR
+  if (lead > 0) {
+    const char before = data[-1];
+    // Text after Ctrl-Z is no part of the log.
+    if (before == kCtrlZ) return Done(true);
+    cr = before == '\r';
+    own = cr || before == '\n';
+    if (cr && data[0] == '\n') lineStart = 1;  // the LF of a CR LF
+  }
+
+  for (std::size_t group = 0; group < size; group += kLineEndGroup) {
+    const std::size_t length = std::min(kLineEndGroup, size - group);
+    const std::size_t count = lineEnds_.find(data + group, length, cr, ends_);
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t end = group + ends_[k];
+      const char c = data[end];
+      if (!own) {
+        // That block reads this line end too, Ctrl-Z included.
+        if (c == kCtrlZ) return Done(true);
+        own = true;
+      } else {
+        // Ctrl-Z where a line would begin ends the text without a line.
+        if (c == kCtrlZ && end == lineStart) return Done(true);
+        out_.hasLine = true;
+        if (const auto name = WhoLine::NameOf(std::string_view(data + lineStart, end - lineStart))) {
+          Found(*name);
+        }
+        if (c == kCtrlZ) return Done(true);
+      }
+      lineStart = end + 1;
+      if (c == '\r' && lineStart < size && data[lineStart] == '\n') ++lineStart;
+    }
+  }
+  if (!own || lineStart == size) return Done(lastBlock);
+
+  // The block's last line goes on after it (or ends the text unended).
+  out_.hasLine = true;
+  line_.Start();
+  line_.Feed(std::string_view(data + lineStart, size - lineStart));
+  // Names found so far point into the buffer, which the rest of the line
+  // reuses.
+  ReportPending();
+  if (lastBlock) {
+    if (const auto name = line_.Finish({})) Found(*name);
+    return Done(true);
+  }
+  ReadOn(source, start + size, cr, cancelled);
+  return Done(out_.endsText);
+}
+
+void BlockScanner::ReadOn(const LogSource& source, std::uint64_t offset, bool cr,
+                          const std::atomic<bool>& cancelled) {
+  char* const piece = buffer_.data();
+  std::size_t want = kFirstPiece;
+  for (;;) {
+    if (cancelled.load(std::memory_order_relaxed)) return;
+    const std::size_t got = source.ReadAt(offset, piece, want);
+    // Only the first line end counts: the lines after it are the next
+    // block's.
+    for (std::size_t group = 0; group < got; group += kLineEndGroup) {
+      const std::size_t length = std::min(kLineEndGroup, got - group);
+      if (lineEnds_.find(piece + group, length, cr, ends_) > 0) {
+        const std::size_t end = group + ends_[0];
+        if (const auto name = line_.Finish(std::string_view(piece, end))) Found(*name);
+        ReportPending();
+        out_.endsText = piece[end] == kCtrlZ;
+        return;
+      }
+    }
+    line_.Feed(std::string_view(piece, got));
+    if (got < want) {
+      if (const auto name = line_.Finish({})) Found(*name);
+      ReportPending();
+      out_.endsText = true;
+      return;
+    }
+    offset += got;
+    want = std::min(2 * want, buffer_.size());
+  }
+}
+
+BlockNames BlockScanner::Done(bool endsText) {
+  ReportPending();
+  out_.endsText = endsText;
+  return std::move(out_);
+}
+
+void BlockScanner::ReportOldest() {
+  const SeenNames::Key& key = pending_[pendingFirst_];
+  pendingFirst_ = (pendingFirst_ + 1) % kLookAhead;
+  --pendingCount_;
+  if (seen_.Insert(key)) out_.names.emplace_back(key.name);
+}
+
+void BlockScanner::ReportPending() {
+  while (pendingCount_ > 0) ReportOldest();
+}
+
+}  // namespace gamefiles

@@ -1,0 +1,87 @@
+#pragma once
+// One block of a chat log, scanned on its own so that several threads can
+// share a log: the names of the lines that begin in the block. A line that
+// begins in the block and runs on past its end is read on to its line end
+// here; the next block leaves it alone. Whether a line begins at a block's
+// first byte is told by the byte before it, so every block is read with the
+// bytes just before it.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gamefiles/lineend.h"
+#include "gamefiles/seennames.h"
+#include "gamefiles/wholine.h"
+#include "platform/files.h"
+
+namespace gamefiles {
+
+// Where a scan's bytes come from: a file, or a text in memory.
+class LogSource {
+ public:
+  virtual ~LogSource() = default;
+  // Copies up to `size` bytes from `offset`; fewer only at the end of the
+  // text (a read error ends the text there). Called from several threads.
+  virtual std::size_t ReadAt(std::uint64_t offset, char* to, std::size_t size) const = 0;
+};
+
+struct BlockNames {
+  // Names of the block's lines in the order of their lines, each only the
+  // first time the scanner that read the block met it.
+  std::vector<std::string> names;
+  bool hasLine = false;   // a line begins in the block
+  bool endsText = false;  // the text ends in this block or in the line read on
+};
+
+// Scans blocks of `blockSize` bytes (at least 64); one per thread, given
+// blocks in ascending order.
+class BlockScanner {
+ public:
+  BlockScanner(const LineEndSearch& lineEnds, std::size_t blockSize);
+
+  // Scans block `index` (bytes from index * blockSize on). `cancelled` ends
+  // a line read on past the block early (the result is not used then).
+  BlockNames Scan(const LogSource& source, std::uint64_t index,
+                  const std::atomic<bool>& cancelled);
+
+ private:
+  void ReadOn(const LogSource& source, std::uint64_t offset, bool cr,
+              const std::atomic<bool>& cancelled);
+  BlockNames Done(bool endsText);
+  void ReportOldest();
+  void ReportPending();
+
+  // Names are looked up a few lines late: each found name's slot is fetched
+  // from memory while the next lines are scanned. Without this the scan took
+  // about 12% longer on a 256 MiB generated log and 17% on a 1 GiB one
+  // (bench/run_scan.sh, one thread). Here, so that the scan's loop has it
+  // inline.
+  void Found(std::string_view name) {
+    const SeenNames::Key key = SeenNames::KeyOf(name);
+    seen_.Prefetch(key);
+    if (pendingCount_ == kLookAhead) ReportOldest();
+    pending_[(pendingFirst_ + pendingCount_) % kLookAhead] = key;
+    ++pendingCount_;
+  }
+
+  static constexpr std::size_t kLookAhead = 8;
+
+  const LineEndSearch& lineEnds_;
+  const std::size_t blockSize_;
+  const platform::ReadBuffer buffer_;
+  std::uint32_t ends_[kLineEndGroup];
+  WhoLine line_;
+  BlockNames out_;
+  // Names seen in this scanner's earlier blocks: a name is handed on only
+  // the first time, so the threads share the look-ups.
+  SeenNames seen_;
+  SeenNames::Key pending_[kLookAhead];  // a ring of names not yet looked up
+  std::size_t pendingFirst_ = 0;
+  std::size_t pendingCount_ = 0;
+};
+
+}  // namespace gamefiles
