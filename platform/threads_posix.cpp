@@ -22,12 +22,14 @@ unsigned UsableProcessors() {
 }
 
 void GiveWayToTheWindow() {
+#ifdef __linux__
   // On Linux the nice value belongs to the thread (who 0: the caller). Ten
   // steps give it a tenth of the window thread's weight; under a desktop
   // session's own scheduling group that costs the program nothing against
-  // other programs. Elsewhere it may lower the whole process, which only
-  // slows a build.
+  // other programs. Elsewhere it would lower the whole process, window
+  // included: nothing is changed there.
   (void)setpriority(PRIO_PROCESS, 0, 10);
+#endif
 }
 
 }  // namespace platform
