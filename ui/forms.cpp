@@ -37,10 +37,10 @@ void MapShellDialogFont() {
 
 void PrepareTextDrawing() {
 #ifdef _WIN32
-  // Under Wine, the system's text drawing applies each font's own hinting
-  // in full, and Linux fonts are not made for that: in a Wine prefix with no
-  // Windows fonts, the dialog font falls to Liberation Sans, whose hinting
-  // draws nothing for "I" at 8 points. Qt's own FreeType drawing hints
+  // Under Wine, the system's text drawing drops letters of some Linux fonts:
+  // in a Wine prefix with no Windows fonts the dialog font falls to
+  // Liberation Sans, and at 8 points no "I" (nor "!") is drawn, it seems
+  // from the font's own hinting run in full. Qt's own FreeType drawing hints
   // lightly, as Linux desktops do, and draws every letter. (Wine does not
   // pass QT_ variables from Linux on, so this is the program's own value.)
   if (platform::RunsUnderWine() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
