@@ -30,6 +30,11 @@ std::vector<std::string> ListFiles(const std::string& folderAndPattern);
 // finds.
 std::string FindFile(const std::string& folder, const std::string& name);
 
+// Whether two file names name the same file in one folder: exactly equal
+// where the file system tells letter case apart (Linux), equal ignoring the
+// case of A to Z where it does not (Windows).
+bool SameFileName(std::string_view a, std::string_view b);
+
 // True when the path names a plain file (not a folder).
 bool IsPlainFile(const std::string& path);
 

@@ -71,6 +71,10 @@ std::string FindFile(const std::string& folder, const std::string& name) {
   return folder + (found.empty() ? name : found);
 }
 
+bool SameFileName(std::string_view a, std::string_view b) {
+  return a == b;
+}
+
 bool IsPlainFile(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);

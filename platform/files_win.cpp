@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/asciicase.h"
 #include "platform/files.h"
 #include "platform/wildcard.h"
 
@@ -71,6 +72,10 @@ std::string FindFile(const std::string& folder, const std::string& name) {
   // so the name asked for serves as well.
   if (find && EqualIgnoringCase(data.cFileName, name)) return folder + data.cFileName;
   return asked;
+}
+
+bool SameFileName(std::string_view a, std::string_view b) {
+  return ascii::EqualIgnoringCase(a, b);
 }
 
 bool IsPlainFile(const std::string& path) {
