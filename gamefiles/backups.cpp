@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 
 #include "platform/asciicase.h"
 #include "platform/datafiles.h"
 #include "platform/error.h"
+#include "platform/files.h"
 
 namespace gamefiles {
 namespace {
@@ -45,27 +47,86 @@ std::string ReadableName(const std::string& gameDir) {
   return name.empty() ? std::string("game") : name;
 }
 
-// A save folder's name: the stamp's 19 characters, ".n" for a second save
-// in the same second, a blank and the label.
-bool ParseSaveName(const std::string& folderName, std::string& stamp, int& n,
-                   std::string& label) {
-  if (folderName.size() < 21 || folderName[4] != '-' || folderName[10] != ' ') return false;
-  stamp = folderName.substr(0, 19);
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// "YYYY-MM-DD HH-MM-SS" at the start of a folder's name.
+bool StartsWithStamp(const std::string& name) {
+  static const char kShape[] = "0000-00-00 00-00-00";
+  if (name.size() < sizeof kShape - 1) return false;
+  for (size_t i = 0; i + 1 < sizeof kShape; ++i)
+    if (kShape[i] == '0' ? !IsDigit(name[i]) : name[i] != kShape[i]) return false;
+  return true;
+}
+
+// Reads the digits at `at` (at most `most` of them) into `value`.
+bool ReadNumber(const std::string& text, size_t& at, size_t most, std::uint64_t& value) {
+  const size_t begin = at;
+  value = 0;
+  for (; at < text.size() && IsDigit(text[at]); ++at) {
+    if (at - begin == most) return false;
+    value = value * 10 + static_cast<unsigned>(text[at] - '0');
+  }
+  return at > begin;
+}
+
+// Sequences keep to 18 digits, so one more always fits.
+constexpr std::uint64_t kLastSequence = 999999999999999999u;
+
+// A save folder's name: the stamp's 19 characters, then "Z.<sequence>" (UTC)
+// or, named the earlier way (local time), nothing or ".n" for a second save
+// in the same second; a blank and the label.
+bool ParseSaveName(const std::string& folderName, Backups::Save& save, std::uint64_t& n) {
+  if (!StartsWithStamp(folderName)) return false;
+  save.stamp = folderName.substr(0, 19);
   size_t at = 19;
+  save.utc = folderName.compare(at, 2, "Z.") == 0;
+  save.sequence = 0;
   n = 1;
-  if (folderName[at] == '.') {
-    n = 0;
-    for (++at; at < folderName.size() && folderName[at] >= '0' && folderName[at] <= '9'; ++at)
-      n = n * 10 + (folderName[at] - '0');
+  if (save.utc) {
+    at += 2;
+    if (!ReadNumber(folderName, at, 18, save.sequence)) return false;
+  } else if (at < folderName.size() && folderName[at] == '.') {
+    ++at;
+    if (!ReadNumber(folderName, at, 9, n)) return false;
   }
   if (at >= folderName.size() || folderName[at] != ' ') return false;
-  label = folderName.substr(at + 1);
+  save.label = folderName.substr(at + 1);
   return true;
+}
+
+// The stamp of a time in UTC; a time before 1970 or past 9999 shows as the
+// nearest one in that range, since the name's shape is fixed.
+std::string UtcStamp(std::int64_t utcSeconds) {
+  const std::int64_t kLast = 253402300799;  // 9999-12-31 23:59:59
+  const std::time_t time =
+      static_cast<std::time_t>(std::clamp<std::int64_t>(utcSeconds, 0, kLast));
+  std::tm parts{};
+#ifdef _WIN32
+  const bool ok = gmtime_s(&parts, &time) == 0;
+#else
+  const bool ok = gmtime_r(&time, &parts) != nullptr;
+#endif
+  if (!ok) return "1970-01-01 00-00-00";
+  char text[80];  // room for any int, so the compiler sees nothing cut
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d-%02d-%02d", parts.tm_year + 1900,
+                parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
+  return text;
+}
+
+std::string Failure(const std::string& folder) {
+  return "Unable to keep a copy of the lists in " +
+         (folder.empty() ? std::string("the program's data folder") : folder);
+}
+
+// Removes every file of a save folder, then the folder.
+void RemoveSave(const std::string& save) {
+  for (const std::string& file : data::Files(save)) data::RemoveFile(Join(save, file));
+  data::RemoveFolder(save);
 }
 
 struct Listed {
   Backups::Save save;
-  int n;
+  std::uint64_t n;  // the ".n" of a save named the earlier way
 };
 
 }  // namespace
@@ -77,34 +138,68 @@ Backups::Backups(const std::string& root, const std::string& gameDir) {
     folder_ = Join(root, data::GameNameToUtf8(ReadableName(gameDir)) + "-" + PathHash(gameDir));
 }
 
-std::string Backups::Keep(const std::string& stamp, const std::string& label,
-                   const std::vector<File>& files) {
-  const std::string failure = "Unable to keep a copy of the lists in " +
-                              (folder_.empty() ? std::string("the program's data folder")
-                                               : folder_);
+std::string Backups::Keep(std::int64_t utcSeconds, const std::string& label,
+                          const std::vector<File>& files) {
+  const std::string failure = Failure(folder_);
   if (files.empty()) return {};
   if (folder_.empty() || !data::MakeFolders(folder_)) throw platform::PlatformError(failure);
-  const std::vector<std::string> taken = data::Folders(folder_);
-  std::string name;
-  // Saves of the same second stay apart, and in order, whatever they saved.
-  for (int n = 1;; ++n) {
-    const std::string time = stamp + (n > 1 ? "." + std::to_string(n) : "") + " ";
-    if (std::none_of(taken.begin(), taken.end(),
-                     [&](const std::string& t) { return t.rfind(time, 0) == 0; })) {
-      name = time + label;
-      break;
-    }
+  std::vector<std::string> taken = data::Folders(folder_);
+  // One more than the highest sequence there, so this save comes first
+  // whatever time the clock gives.
+  std::uint64_t sequence = 0;
+  for (const std::string& folder : taken) {
+    Save save;
+    std::uint64_t n;
+    if (ParseSaveName(folder, save, n)) sequence = std::max(sequence, save.sequence);
   }
+  for (std::string& file : data::Files(folder_)) taken.push_back(std::move(file));
+  const std::string stamp = UtcStamp(utcSeconds);
+  std::string name;
+  do {
+    // Past the last number a save can be read back with, it would be lost.
+    if (++sequence > kLastSequence) throw platform::PlatformError(failure);
+    std::string number = std::to_string(sequence);
+    if (number.size() < 6) number.insert(0, 6 - number.size(), '0');
+    name = stamp + "Z." + number + " " + label;
+  } while (std::any_of(taken.begin(), taken.end(),
+                       [&](const std::string& t) { return platform::SameFileName(t, name); }));
+
   const std::string save = Join(folder_, name);
   if (!data::MakeFolders(save)) throw platform::PlatformError(failure);
   for (const File& file : files) {
     if (!data::WriteNewFile(Join(save, data::GameNameToUtf8(file.name)), file.bytes)) {
-      for (const std::string& written : data::Files(save)) data::RemoveFile(Join(save, written));
-      data::RemoveFolder(save);
+      RemoveSave(save);
       throw platform::PlatformError(failure);
     }
   }
   return save;
+}
+
+void Backups::Rekeep(const std::string& folder, const std::vector<File>& files) {
+  for (const File& file : files) {
+    const std::string path = Join(folder, data::GameNameToUtf8(file.name));
+    data::RemoveFile(path);
+    if (!data::WriteNewFile(path, file.bytes)) {
+      // A first copy of a file this save did not replace would restore bytes
+      // the save never touched: none of these stays. A save left with no copy
+      // is no restore point.
+      for (const File& other : files)
+        data::RemoveFile(Join(folder, data::GameNameToUtf8(other.name)));
+      if (data::Files(folder).empty()) data::RemoveFolder(folder);
+      throw platform::PlatformError(Failure(folder_));
+    }
+  }
+}
+
+void Backups::Discard(const std::string& folder) {
+  // Only a save of this game folder: nothing else is removed by mistake.
+  const std::string prefix = folder_ + data::Separator();
+  if (folder_.empty() || folder.compare(0, prefix.size(), prefix) != 0) return;
+  const std::string name = folder.substr(prefix.size());
+  Save save;
+  std::uint64_t n;
+  if (name.find(data::Separator()) != std::string::npos || !ParseSaveName(name, save, n)) return;
+  RemoveSave(folder);
 }
 
 std::vector<Backups::Save> Backups::Saves() const {
@@ -112,16 +207,21 @@ std::vector<Backups::Save> Backups::Saves() const {
   if (folder_.empty()) return {};
   for (const std::string& name : data::Folders(folder_)) {
     Listed item;
-    if (!ParseSaveName(name, item.save.stamp, item.n, item.save.label)) continue;
+    if (!ParseSaveName(name, item.save, item.n)) continue;
     item.save.folder = Join(folder_, name);
     for (const std::string& file : data::Files(item.save.folder))
       item.save.files.push_back(data::Utf8ToGameName(file));
     std::sort(item.save.files.begin(), item.save.files.end());
     listed.push_back(std::move(item));
   }
+  // Numbered saves by their sequence, before all named the earlier way,
+  // which go by their time and ".n"; the folder's name settles the rest.
   std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+    if (a.save.utc != b.save.utc) return a.save.utc;
+    if (a.save.sequence != b.save.sequence) return a.save.sequence > b.save.sequence;
     if (a.save.stamp != b.save.stamp) return a.save.stamp > b.save.stamp;
-    return a.n > b.n;
+    if (a.n != b.n) return a.n > b.n;
+    return a.save.folder > b.save.folder;
   });
   std::vector<Save> saves;
   for (Listed& item : listed) saves.push_back(std::move(item.save));
@@ -132,7 +232,7 @@ std::vector<Backups::Save> Backups::SavesOfFile(const std::string& name) const {
   std::vector<Save> saves;
   for (Save& save : Saves()) {
     for (const std::string& file : save.files) {
-      if (platform::ascii::EqualIgnoringCase(file, name)) {
+      if (platform::SameFileName(file, name)) {
         saves.push_back(std::move(save));
         break;
       }
@@ -150,7 +250,7 @@ std::vector<Backups::Save> Backups::SavesLabelled(const std::string& label) cons
 
 bool Backups::Read(const Save& save, const std::string& name, std::string& bytes) const {
   for (const std::string& file : save.files)
-    if (platform::ascii::EqualIgnoringCase(file, name))
+    if (platform::SameFileName(file, name))
       return data::ReadFile(Join(save.folder, data::GameNameToUtf8(file)), bytes);
   bytes.clear();
   return false;
@@ -162,19 +262,21 @@ ListNames Backups::ListsOf(const Save& save, const std::string& name) const {
   return NamesOfSlots(ParseListFile(std::move(bytes)));
 }
 
-void Backups::Prune(const std::vector<std::string>& names) const {
+void Backups::Prune(const std::vector<std::string>& names, const std::string& keepFolder) const {
   const std::vector<Save> saves = Saves();
   for (const std::string& name : names) {
     size_t seen = 0;
     for (const Save& save : saves) {
       for (const std::string& file : save.files) {
-        if (!platform::ascii::EqualIgnoringCase(file, name)) continue;
-        if (++seen > kKeptSaves) data::RemoveFile(Join(save.folder, data::GameNameToUtf8(file)));
+        if (!platform::SameFileName(file, name)) continue;
+        if (++seen > kKeptSaves && save.folder != keepFolder)
+          data::RemoveFile(Join(save.folder, data::GameNameToUtf8(file)));
       }
     }
   }
   for (const Save& save : saves)
-    if (data::Files(save.folder).empty()) data::RemoveFolder(save.folder);
+    if (save.folder != keepFolder && data::Files(save.folder).empty())
+      data::RemoveFolder(save.folder);
 }
 
 }  // namespace gamefiles

@@ -3,10 +3,15 @@
 // folder (never in the game folder) so that any save can be undone.
 //
 // Layout: <root>/<game folder's name>-<hash of its path>/<save>/<list file>,
-// where each save is a folder named by its local time and what was saved
-// ("2026-12-17 14-30-05 Miri_zeta", "2026-12-17 14-31-10 zeta all characters")
-// holding the files exactly as they were before that save. A second save in
-// the same second gets ".2", ".3", ... after the time.
+// where each save is a folder holding the files exactly as they were before
+// that save, named by its time in UTC, a sequence number and what was saved:
+// "2026-12-17 14-30-05Z.000007 Miri_zeta", "2026-12-17 14-31-10Z.000008 zeta
+// all characters". The sequence is one more than the highest already there,
+// so it orders the saves whatever the clock does (it may go back); the time
+// is only shown. Folders named the earlier way, by local time with ".2",
+// ".3", ... for a second save in the same second ("2026-12-17 14-30-05.2
+// Miri_zeta"), are still read: they are older than every numbered save.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,31 +36,45 @@ class Backups {
     std::string name;   // the list file's name in the game folder
     std::string bytes;  // its content before the save
   };
-  // Keeps the files as one save, `stamp` ("YYYY-MM-DD HH-MM-SS", local time)
-  // and `label` naming it. Throws PlatformError naming the folder when they
+  // Keeps the files as one save made at `utcSeconds` (seconds since 1970,
+  // UTC), `label` naming it. Throws PlatformError naming the folder when they
   // cannot all be kept; nothing of this save is left behind then. Gives the
   // save's folder.
-  std::string Keep(const std::string& stamp, const std::string& label, const std::vector<File>& files);
+  std::string Keep(std::int64_t utcSeconds, const std::string& label,
+                   const std::vector<File>& files);
+  // Writes these copies into the existing save `folder`, replacing those of
+  // the same names: a save that starts over keeps the first copies of the
+  // files it already replaced and renews the others. Throws like Keep; the
+  // copies of these files are gone from the save then, the others stay.
+  void Rekeep(const std::string& folder, const std::vector<File>& files);
+  // Removes the save `folder` with its copies, so a save that replaced no
+  // file leaves no restore point. Nothing happens when it is gone already.
+  void Discard(const std::string& folder);
 
   struct Save {
     std::string folder;              // its full path
-    std::string stamp;               // "YYYY-MM-DD HH-MM-SS"
+    std::string stamp;               // "YYYY-MM-DD HH-MM-SS", in UTC when `utc`
     std::string label;
     std::vector<std::string> files;  // list file names, as in the game folder
+    bool utc = false;                // false: named the earlier way, local time
+    std::uint64_t sequence = 0;      // its place in the order; 0 when not `utc`
   };
   // Every save, newest first.
   std::vector<Save> Saves() const;
-  // The saves that hold the list file `name` (any letter case), newest first.
+  // The saves that hold the list file `name` (as platform::SameFileName
+  // matches it), newest first.
   std::vector<Save> SavesOfFile(const std::string& name) const;
   // The saves labelled `label` (any letter case), newest first.
   std::vector<Save> SavesLabelled(const std::string& label) const;
   // The lists a kept file held; empty lists when it cannot be read.
   ListNames ListsOf(const Save& save, const std::string& name) const;
+  // False when the save holds no copy of `name` or it cannot be read.
   bool Read(const Save& save, const std::string& name, std::string& bytes) const;
 
   // Keeps the newest kKeptSaves saves of each of the list files `names`:
-  // their copies in older saves go, and a save left empty goes too.
-  void Prune(const std::vector<std::string>& names) const;
+  // their copies in older saves go, and a save left empty goes too. The save
+  // `keepFolder` (the one just made, as Keep gave it) stays whatever its place.
+  void Prune(const std::vector<std::string>& names, const std::string& keepFolder) const;
 
  private:
   std::string folder_;

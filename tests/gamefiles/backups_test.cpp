@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "platform/datafiles.h"
 #include "platform/error.h"
 #include "support/testenv.h"
 
@@ -19,11 +19,26 @@ namespace {
 
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
+using Saves = std::vector<gamefiles::Backups::Save>;
 
-std::string Stamp(int second) {
-  char text[32];
-  std::snprintf(text, sizeof text, "2026-12-17 14-%02d-%02d", second / 60, second % 60);
-  return text;
+constexpr std::int64_t kTime = 1797517805;  // 2026-12-17 14:30:05 UTC
+constexpr std::int64_t kHour = 3600;
+
+Names Labels(const Saves& saves) {
+  Names labels;
+  for (const auto& save : saves) labels.push_back(save.label);
+  return labels;
+}
+
+std::string FolderName(const gamefiles::Backups::Save& save) {
+  return fs::path(save.folder).filename().string();
+}
+
+// A save folder as someone else (an earlier version, another copy) left it.
+void MakeSave(const gamefiles::Backups& backups, const std::string& name,
+              const std::string& file = "Miri_zeta.ini") {
+  fs::create_directories(backups.Folder() + "/" + name);
+  testenv::WriteFile(backups.Folder() + "/" + name + "/" + file, name);
 }
 
 TEST(Backups, KeepsEachSaveWholeAndListsThemNewestFirst) {
@@ -34,42 +49,225 @@ TEST(Backups, KeepsEachSaveWholeAndListsThemNewestFirst) {
   EXPECT_NE(backups.Folder(), gamefiles::Backups(root.path() + "backups", "D:\\EverQuest\\").Folder());
 
   const std::string miri = "[Friends]\r\nFriend0=Arn\r\nFriend1=*NULL*\r\n[Ignored]\r\nIgnored0=Zed\r\n";
-  backups.Keep(Stamp(5), "Miri_zeta", {{"Miri_zeta.ini", miri}});
-  backups.Keep(Stamp(9), gamefiles::ServerSaveLabel("zeta"),
+  const std::string first = backups.Keep(kTime, "Miri_zeta", {{"Miri_zeta.ini", miri}});
+  backups.Keep(kTime + 4, gamefiles::ServerSaveLabel("zeta"),
                {{"Miri_zeta.ini", "x"}, {"Bob_zeta.ini", "y"}});
-  backups.Keep(Stamp(9), "Miri_zeta", {{"Miri_zeta.ini", "z"}});  // the same second
+  backups.Keep(kTime + 4, "Miri_zeta", {{"Miri_zeta.ini", "z"}});  // the same second
 
   const auto saves = backups.Saves();
   ASSERT_EQ(saves.size(), 3u);
-  EXPECT_EQ(saves[0].label, "Miri_zeta");
-  EXPECT_EQ(saves[0].stamp, Stamp(9));
+  EXPECT_EQ(FolderName(saves[2]), "2026-12-17 14-30-05Z.000001 Miri_zeta");
+  EXPECT_EQ(saves[2].folder, first);
+  EXPECT_TRUE(saves[2].utc);
+  EXPECT_EQ(saves[2].sequence, 1u);
+  EXPECT_EQ(saves[2].stamp, "2026-12-17 14-30-05");
   EXPECT_EQ(saves[1].label, "zeta all characters");
   EXPECT_EQ(saves[1].files, (Names{"Bob_zeta.ini", "Miri_zeta.ini"}));
-  EXPECT_EQ(saves[2].stamp, Stamp(5));
+  EXPECT_EQ(FolderName(saves[0]), "2026-12-17 14-30-09Z.000003 Miri_zeta");
 
   // A plain file, exactly the bytes it replaced.
   std::string bytes;
-  ASSERT_TRUE(backups.Read(saves[2], "MIRI_ZETA.INI", bytes));
+  ASSERT_TRUE(backups.Read(saves[2], "Miri_zeta.ini", bytes));
   EXPECT_EQ(bytes, miri);
+  EXPECT_FALSE(backups.Read(saves[2], "Bob_zeta.ini", bytes));
   const gamefiles::ListNames lists = backups.ListsOf(saves[2], "Miri_zeta.ini");
   EXPECT_EQ(lists.friends, Names{"Arn"});
   EXPECT_EQ(lists.ignored, Names{"Zed"});
 
-  EXPECT_EQ(backups.SavesOfFile("bob_zeta.ini").size(), 1u);
+  EXPECT_EQ(backups.SavesOfFile("Bob_zeta.ini").size(), 1u);
   EXPECT_EQ(backups.SavesOfFile("Miri_zeta.ini").size(), 3u);
   EXPECT_EQ(backups.SavesLabelled("ZETA all characters").size(), 1u);
 }
 
-TEST(Backups, KeepsTheNewestFiftySavesOfEachFile) {
+// The order is that of the saves, whatever the clock said: it goes back at
+// the autumn change, with a trip west or when it is corrected.
+TEST(Backups, TheLastSaveComesFirstWhateverTheClockSays) {
+  struct Case {
+    const char* what;
+    std::vector<std::int64_t> times;  // of saves "1", "2", "3"
+  } cases[] = {
+      {"forward", {kTime, kTime + 60, kTime + 120}},
+      {"all in one second", {kTime, kTime, kTime}},
+      {"an hour back", {kTime, kTime + 60, kTime - kHour + 30}},
+      {"back a day, then on", {kTime, kTime - 24 * kHour, kTime - 24 * kHour + 1}},
+      {"a clock before 1970", {kTime, -5, kTime}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testenv::TempDir root;
+    gamefiles::Backups backups(root.path() + "backups", "/games/eq/");
+    for (size_t i = 0; i < c.times.size(); ++i)
+      backups.Keep(c.times[i], std::to_string(i + 1), {{"Miri_zeta.ini", "x"}});
+    const auto saves = backups.Saves();
+    EXPECT_EQ(Labels(saves), (Names{"3", "2", "1"}));
+    ASSERT_EQ(saves.size(), 3u);
+    EXPECT_EQ(saves[0].sequence, 3u);
+    EXPECT_EQ(saves[2].sequence, 1u);
+  }
   testenv::TempDir root;
   gamefiles::Backups backups(root.path() + "backups", "/games/eq/");
-  for (int i = 0; i < 52; ++i) backups.Keep(Stamp(i), "Miri_zeta", {{"Miri_zeta.ini", std::to_string(i)}});
-  backups.Keep(Stamp(60), "Bob_zeta", {{"Bob_zeta.ini", "b"}});
-  backups.Prune({"Miri_zeta.ini"});
+  backups.Keep(-5, "early", {{"Miri_zeta.ini", "x"}});
+  EXPECT_EQ(backups.Saves().at(0).stamp, "1970-01-01 00-00-00");
+}
+
+TEST(Backups, SavesNamedByLocalTimeComeAfterTheNumberedOnes) {
+  testenv::TempDir root;
+  gamefiles::Backups backups(root.path() + "backups", "/games/eq/");
+  MakeSave(backups, "2026-12-17 14-30-05 old1");
+  MakeSave(backups, "2026-12-17 14-30-05.2 old2");
+  MakeSave(backups, "2026-12-17 14-30-05.10 old3");
+  MakeSave(backups, "2027-01-02 09-00-00 old4");
+  MakeSave(backups, "2020-01-01 00-00-00Z.000041 numbered");  // from a clock years behind
+  // Not saves: they are left alone and not listed.
+  for (const char* other : {"notes", "2026-12-17 14-30-05Z. bad", "2026-12-17 14-30-05Z.7",
+                            "2026-12-17 14-30-05.x bad", "2026-1x-17 14-30-05 bad"})
+    MakeSave(backups, other);
+
+  // Numbered one more than the highest there, the old names not counted.
+  const std::string made =
+      backups.Keep(kTime - 10 * 365 * 24 * kHour, "new", {{"Miri_zeta.ini", "n"}});
+  EXPECT_EQ(fs::path(made).filename().string().substr(19), "Z.000042 new");
+
+  const auto saves = backups.Saves();
+  EXPECT_EQ(Labels(saves), (Names{"new", "numbered", "old4", "old3", "old2", "old1"}));
+  ASSERT_EQ(saves.size(), 6u);
+  EXPECT_FALSE(saves[2].utc);
+  EXPECT_EQ(saves[2].sequence, 0u);
+  EXPECT_EQ(saves[2].stamp, "2027-01-02 09-00-00");
+  std::string bytes;
+  ASSERT_TRUE(backups.Read(saves[4], "Miri_zeta.ini", bytes));
+  EXPECT_EQ(bytes, "2026-12-17 14-30-05.2 old2");
+}
+
+TEST(Backups, KeepsTheNewestFiftySavesOfEachFileWhateverTheirTimes) {
+  testenv::TempDir root;
+  gamefiles::Backups backups(root.path() + "backups", "/games/eq/");
+  MakeSave(backups, "2026-12-17 14-30-05 older than all");
+  const std::string bob = backups.Keep(kTime, "Bob_zeta", {{"Bob_zeta.ini", "b"}});
+  // Each save an hour earlier than the one before, as a clock going back
+  // would have it: the last save has the oldest time.
+  std::string last;
+  for (int i = 1; i <= 52; ++i)
+    last = backups.Keep(kTime - i * kHour, "Miri_zeta", {{"Miri_zeta.ini", std::to_string(i)}});
+  backups.Prune({"Miri_zeta.ini"}, last);
+
   const auto saves = backups.SavesOfFile("Miri_zeta.ini");
   ASSERT_EQ(saves.size(), gamefiles::kKeptSaves);
-  EXPECT_EQ(saves.back().stamp, Stamp(2));  // the two oldest went, folders and all
+  EXPECT_EQ(saves.front().folder, last);
+  EXPECT_EQ(saves.back().label, "Miri_zeta");
+  EXPECT_EQ(saves.back().sequence, 4u);  // the oldest by sequence went
+  // Emptied saves went, folders and all; another file's save stayed.
   EXPECT_EQ(backups.Saves().size(), gamefiles::kKeptSaves + 1);
+  EXPECT_EQ(backups.Saves().back().folder, bob);
+}
+
+TEST(Backups, TheSaveJustMadeIsNeverPruned) {
+  testenv::TempDir root;
+  gamefiles::Backups backups(root.path() + "backups", "/games/eq/");
+  const std::string made = backups.Keep(kTime, "Miri_zeta", {{"Miri_zeta.ini", "mine"}});
+  // Another copy of the program saved the same file fifty times meanwhile.
+  for (int i = 0; i < 50; ++i) backups.Keep(kTime, "Miri_zeta", {{"Miri_zeta.ini", "theirs"}});
+  backups.Prune({"Miri_zeta.ini"}, made);
+  EXPECT_EQ(backups.SavesOfFile("Miri_zeta.ini").back().folder, made);
+  backups.Prune({"Miri_zeta.ini"}, "");
+  EXPECT_EQ(backups.SavesOfFile("Miri_zeta.ini").size(), gamefiles::kKeptSaves);
+  EXPECT_FALSE(fs::exists(made));
+}
+
+TEST(Backups, FilesWhoseNamesDifferInCaseAreMatchedAsTheFileSystemDoes) {
+  testenv::TempDir root;
+  gamefiles::Backups backups(root.path() + "backups", "/games/eq/");
+#ifndef _WIN32
+  // Two files on Linux: each keeps its own saves and its own fifty.
+  for (int i = 0; i < 50; ++i) backups.Keep(kTime, "bob", {{"bob_zeta.ini", "small"}});
+  const std::string both = backups.Keep(kTime, gamefiles::ServerSaveLabel("zeta"),
+                                        {{"Bob_zeta.ini", "Big"}, {"bob_zeta.ini", "small"}});
+  backups.Prune({"Bob_zeta.ini"}, both);
+  EXPECT_EQ(backups.SavesOfFile("bob_zeta.ini").size(), 51u);
+  const auto saves = backups.SavesOfFile("Bob_zeta.ini");
+  ASSERT_EQ(saves.size(), 1u);
+  std::string bytes;
+  ASSERT_TRUE(backups.Read(saves[0], "Bob_zeta.ini", bytes));
+  EXPECT_EQ(bytes, "Big");
+  ASSERT_TRUE(backups.Read(saves[0], "bob_zeta.ini", bytes));
+  EXPECT_EQ(bytes, "small");
+  EXPECT_FALSE(backups.Read(saves[0], "BOB_ZETA.INI", bytes));
+  EXPECT_TRUE(backups.SavesOfFile("BOB_ZETA.INI").empty());
+#else
+  // One file on Windows, however its name is written.
+  backups.Keep(kTime, "Bob_zeta", {{"Bob_zeta.ini", "Big"}});
+  const auto saves = backups.SavesOfFile("BOB_ZETA.INI");
+  ASSERT_EQ(saves.size(), 1u);
+  std::string bytes;
+  ASSERT_TRUE(backups.Read(saves[0], "bob_zeta.ini", bytes));
+  EXPECT_EQ(bytes, "Big");
+#endif
+}
+
+TEST(Backups, ASaveThatStartsOverRenewsTheCopiesOfTheFilesItDidNotReplace) {
+  testenv::TempDir root;
+  gamefiles::Backups backups(root.path() + "backups", "/games/eq/");
+  const std::string save = backups.Keep(kTime, gamefiles::ServerSaveLabel("zeta"),
+                                        {{"Miri_zeta.ini", "m0"}, {"Bob_zeta.ini", "b0"}});
+  backups.Rekeep(save, {{"Bob_zeta.ini", "b1"}, {"Cat_zeta.ini", "c1"}});
+  const auto saves = backups.Saves();
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].files, (Names{"Bob_zeta.ini", "Cat_zeta.ini", "Miri_zeta.ini"}));
+  std::string bytes;
+  const std::vector<std::pair<std::string, std::string>> copies = {
+      {"Miri_zeta.ini", "m0"}, {"Bob_zeta.ini", "b1"}, {"Cat_zeta.ini", "c1"}};
+  for (const auto& [file, kept] : copies) {
+    ASSERT_TRUE(backups.Read(saves[0], file, bytes)) << file;
+    EXPECT_EQ(bytes, kept) << file;
+  }
+
+  // A copy that cannot be written: the error names the folder, and none of
+  // the copies being renewed stays (this save never replaced their old
+  // bytes); the others stay.
+  try {
+    backups.Rekeep(save, {{"Bob_zeta.ini", "b2"}, {"no/such.ini", "x"}});
+    ADD_FAILURE() << "no error";
+  } catch (const platform::PlatformError& e) {
+    EXPECT_NE(std::string(e.what()).find(backups.Folder()), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(backups.Saves().at(0).files, (Names{"Cat_zeta.ini", "Miri_zeta.ini"}));
+  // Only copies of renewed files: the save goes with them.
+  EXPECT_THROW(backups.Rekeep(save, {{"Cat_zeta.ini", "c2"},
+                                     {"Miri_zeta.ini", "m2"},
+                                     {"no/such.ini", "x"}}),
+               platform::PlatformError);
+  EXPECT_TRUE(backups.Saves().empty());
+  EXPECT_FALSE(fs::exists(save));
+  // A save that is gone is not made again.
+  EXPECT_THROW(backups.Rekeep(save, {{"Bob_zeta.ini", "b3"}}), platform::PlatformError);
+  EXPECT_FALSE(fs::exists(save));
+}
+
+TEST(Backups, ADiscardedSaveLeavesNoRestorePoint) {
+  testenv::TempDir root;
+  gamefiles::Backups backups(root.path() + "backups", "/games/eq/");
+  const std::string kept = backups.Keep(kTime, "Bob_zeta", {{"Bob_zeta.ini", "b"}});
+  const std::string save = backups.Keep(kTime, "Miri_zeta", {{"Miri_zeta.ini", "m"}});
+  backups.Discard(save);
+  EXPECT_FALSE(fs::exists(save));
+  backups.Discard(save);  // already gone
+  // Only a save of this game folder is removed.
+  fs::create_directories(root.path() + "elsewhere");
+  testenv::WriteFile(root.path() + "elsewhere/Bob_zeta.ini", "b");
+  for (const std::string& other : {backups.Folder(), kept + "/..", root.path() + "elsewhere"})
+    backups.Discard(other);
+  EXPECT_TRUE(testenv::Exists(root.path() + "elsewhere/Bob_zeta.ini"));
+  EXPECT_EQ(Labels(backups.Saves()), Names{"Bob_zeta"});
+}
+
+TEST(Backups, AFailedKeepLeavesNothingBehind) {
+  testenv::TempDir root;
+  gamefiles::Backups backups(root.path() + "backups", "/games/eq/");
+  EXPECT_THROW(backups.Keep(kTime, "zeta", {{"Miri_zeta.ini", "m"}, {"no/such.ini", "x"}}),
+               platform::PlatformError);
+  EXPECT_TRUE(fs::is_empty(backups.Folder()));
+  EXPECT_EQ(fs::path(backups.Keep(kTime, "zeta", {{"Miri_zeta.ini", "m"}})).filename().string(),
+            "2026-12-17 14-30-05Z.000001 zeta");
 }
 
 #ifndef _WIN32
@@ -83,7 +281,7 @@ TEST(Backups, AFolderThatCannotBeMadeIsAnErrorNamingIt) {
   if (!immutable && geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
   gamefiles::Backups backups(parent + "/backups", "/games/eq/");
   try {
-    backups.Keep(Stamp(1), "Miri_zeta", {{"Miri_zeta.ini", "x"}});
+    backups.Keep(kTime, "Miri_zeta", {{"Miri_zeta.ini", "x"}});
     ADD_FAILURE() << "no error";
   } catch (const platform::PlatformError& e) {
     EXPECT_NE(std::string(e.what()).find(backups.Folder()), std::string::npos) << e.what();
