@@ -41,6 +41,33 @@ bool IsPlainFile(const std::string& path);
 // Reads a whole file. False when it is missing or cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 
+// Size and last modification of a file, enough to tell that it changed or is
+// still being written.
+struct FileMarks {
+  bool exists = false;          // a plain file is there
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;    // last modification, nanoseconds since 1970 UTC
+  bool operator==(const FileMarks&) const = default;
+};
+// The marks of the file at `path` (a symbolic link is followed); all zero
+// when no plain file is there.
+FileMarks StatFile(const std::string& path);
+// The system clock on the scale of FileMarks::modified.
+std::int64_t NowNanoseconds();
+
+// A whole file as one read saw it.
+struct FileSnapshot {
+  bool exists = false;   // something is at the path (a plain file)
+  std::string error;     // exists but could not be read: the system's words why; else empty
+  std::string bytes;     // the content when exists and error is empty
+  FileMarks marks;       // taken with the read (before and after it agreed)
+};
+// Reads the whole file, again (a few times) while its marks change under the
+// read; a file that never holds still comes back as the last read saw it,
+// with the marks taken right after that read. A folder or other file that is
+// no plain file is not there; reading never waits on a FIFO.
+FileSnapshot ReadFileSnapshot(const std::string& path);
+
 // Replaces the content of the file safely: the old content stays whole until
 // the new one is complete. A symbolic link is followed; mode, owner and group
 // are kept. A file whose permission bits (read-only attribute) allow no
@@ -48,11 +75,32 @@ bool ReadWholeFile(const std::string& path, std::string& bytes);
 // could not be written; the file is then exactly as it was.
 bool ReplaceFileContent(const std::string& path, std::string_view bytes);
 
-// ReplaceFileContent, telling its two failures apart: `Unchanged`, the file
-// is exactly as it was; `Damaged`, a rewrite in place failed part-way and
-// writing the old content back failed too, so the file holds neither.
-enum class ReplaceOutcome { Replaced, Unchanged, Damaged };
+// How a replacement ended: `Unchanged`, the file is exactly as it was;
+// `Damaged`, a rewrite in place failed part-way and writing the old content
+// back failed too, so the file holds neither (on Windows: the system dropped
+// the old file and the new one could not take its place); `Changed`, the
+// file no longer is what `expected` read (its marks or its content differ,
+// it appeared or vanished), so nothing was written.
+enum class ReplaceOutcome { Replaced, Unchanged, Damaged, Changed };
+struct ReplaceResult {
+  ReplaceOutcome outcome = ReplaceOutcome::Unchanged;
+  std::string reason;  // Unchanged or Damaged: why, in the system's words where it has them
+                       // ("No space left on device", "The process cannot access the file because
+                       // it is being used by another process"); for a file refused for its
+                       // read-only bits/attribute: "the file is read-only"
+};
+
+// ReplaceFileContent, telling its failures apart (never Changed).
 ReplaceOutcome ReplaceFileContentOutcome(const std::string& path, std::string_view bytes);
+
+// ReplaceFileContent, but only while the file still is what `expected` saw
+// (nullptr: whatever it holds). The file is checked as late as possible:
+// right before the new content takes its place, once that is written and on
+// the disk; when the file is rewritten in place, on the old content read
+// just before its first byte is overwritten. A snapshot that could not read
+// the file confirms nothing: the file is left Unchanged, with that reason.
+ReplaceResult ReplaceFileContentChecked(const std::string& path, std::string_view bytes,
+                                        const FileSnapshot* expected);
 
 // Full path of the running executable.
 std::string ExecutablePath();
@@ -89,13 +137,17 @@ class SharedReader {
 
   // Opens an existing file. False when it is missing or cannot be opened.
   bool Open(const std::string& path);
-  // Reads up to `size` bytes; 0 at the end of the file or on a read error.
-  size_t Read(char* buffer, size_t size);
+  // Reads up to `size` bytes; 0 at the end of the file or on a read error
+  // (then `error`, when given, receives the system's words; it is left empty
+  // at the end).
+  size_t Read(char* buffer, size_t size, std::string* error = nullptr);
   // Reads up to `size` bytes from `offset`; fewer only at the end of the
-  // file or on a read error. Several threads may call it at once. Where it
-  // leaves the position of Read differs between systems (Windows moves it),
-  // so a reader is read one way or the other.
-  size_t ReadAt(std::uint64_t offset, char* buffer, size_t size) const;
+  // file or on a read error, which fills `error` as Read does. Several
+  // threads may call it at once. Where it leaves the position of Read
+  // differs between systems (Windows moves it), so a reader is read one way
+  // or the other.
+  size_t ReadAt(std::uint64_t offset, char* buffer, size_t size,
+                std::string* error = nullptr) const;
   void Close();
   bool IsOpen() const;
 

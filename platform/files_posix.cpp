@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/systemerror.h"
 #include "platform/wildcard.h"
 
 namespace platform {
@@ -115,25 +116,34 @@ bool SharedReader::Open(const std::string& path) {
   return true;
 }
 
-size_t SharedReader::ReadAt(std::uint64_t offset, char* buffer, size_t size) const {
+size_t SharedReader::ReadAt(std::uint64_t offset, char* buffer, size_t size,
+                            std::string* error) const {
+  if (error) error->clear();
   size_t done = 0;
   while (fd_ >= 0 && done < size) {
     const ssize_t n = pread(fd_, buffer + done, size - done, static_cast<off_t>(offset + done));
     if (n > 0) {
       done += static_cast<size_t>(n);
-    } else if (n == 0 || errno != EINTR) {
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      if (error) *error = SystemErrorText(errno);
       break;
     }
   }
   return done;
 }
 
-size_t SharedReader::Read(char* buffer, size_t size) {
+size_t SharedReader::Read(char* buffer, size_t size, std::string* error) {
+  if (error) error->clear();
   if (fd_ < 0 || size == 0) return 0;
   for (;;) {
     ssize_t n = read(fd_, buffer, size);
     if (n >= 0) return static_cast<size_t>(n);
-    if (errno != EINTR) return 0;
+    if (errno != EINTR) {
+      if (error) *error = SystemErrorText(errno);
+      return 0;
+    }
   }
 }
 

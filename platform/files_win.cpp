@@ -10,6 +10,7 @@
 
 #include "platform/asciicase.h"
 #include "platform/files.h"
+#include "platform/systemerror.h"
 #include "platform/wildcard.h"
 
 namespace platform {
@@ -115,15 +116,21 @@ bool SharedReader::Open(const std::string& path) {
   return true;
 }
 
-size_t SharedReader::Read(char* buffer, size_t size) {
+size_t SharedReader::Read(char* buffer, size_t size, std::string* error) {
+  if (error) error->clear();
   if (!handle_ || size == 0) return 0;
   DWORD want = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
   DWORD got = 0;
-  if (!ReadFile(static_cast<HANDLE>(handle_), buffer, want, &got, nullptr)) return 0;
+  if (!ReadFile(static_cast<HANDLE>(handle_), buffer, want, &got, nullptr)) {
+    if (error) *error = SystemErrorText(GetLastError());
+    return 0;
+  }
   return got;
 }
 
-size_t SharedReader::ReadAt(std::uint64_t offset, char* buffer, size_t size) const {
+size_t SharedReader::ReadAt(std::uint64_t offset, char* buffer, size_t size,
+                            std::string* error) const {
+  if (error) error->clear();
   size_t done = 0;
   while (handle_ && done < size) {
     // A position given with each read: threads reading at once do not move
@@ -134,7 +141,13 @@ size_t SharedReader::ReadAt(std::uint64_t offset, char* buffer, size_t size) con
     at.OffsetHigh = static_cast<DWORD>(from >> 32);
     const DWORD want = static_cast<DWORD>(std::min<size_t>(size - done, 1u << 30));
     DWORD got = 0;
-    if (!ReadFile(static_cast<HANDLE>(handle_), buffer + done, want, &got, &at) || got == 0) break;
+    if (!ReadFile(static_cast<HANDLE>(handle_), buffer + done, want, &got, &at)) {
+      // Reading from past the end fails with this code on a positioned read.
+      const DWORD err = GetLastError();
+      if (err != ERROR_HANDLE_EOF && error) *error = SystemErrorText(err);
+      break;
+    }
+    if (got == 0) break;
     done += got;
   }
   return done;

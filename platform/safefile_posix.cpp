@@ -8,6 +8,11 @@
 // rewritten in place, with its space reserved first so that a full disk is
 // found out before a single byte changes, and its old content kept to be
 // written back should a write fail part-way all the same.
+//
+// The caller may ask for the file to be replaced only while it still is what
+// it read: the file is then read again and compared right before the rename
+// (or, in place, before the first byte changes), since the game rewrites its
+// files in place whenever it likes.
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,6 +27,8 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/stillasread.h"
+#include "platform/systemerror.h"
 #include "platform/tempname.h"
 
 namespace platform {
@@ -29,6 +36,21 @@ namespace {
 
 // Symbolic links are followed this many times at most (a loop fails).
 constexpr int kMaxLinkDepth = 40;
+// Reads of a file whose marks change under them before the last one is kept.
+constexpr int kSnapshotTries = 4;
+
+const char kReadOnly[] = "the file is read-only";
+
+ReplaceResult Refused(std::string reason) {
+  return {ReplaceOutcome::Unchanged, std::move(reason)};
+}
+ReplaceResult Failed(int err) { return Refused(SystemErrorText(static_cast<unsigned>(err))); }
+
+FileMarks MarksOf(const struct stat& st) {
+  if (!S_ISREG(st.st_mode)) return {};
+  return {true, static_cast<std::uint64_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
 
 bool WriteAll(int fd, std::string_view bytes, off_t offset) {
   size_t done = 0;
@@ -152,38 +174,76 @@ bool WriteWhole(int fd, std::string_view bytes) {
 // as they are. The space for the new content is reserved first, so a full
 // disk fails here with the old content intact; when a write, truncation or
 // sync fails all the same, the old content, read before the first byte
-// changed, is written back.
-ReplaceOutcome RewriteInPlace(const std::string& target, std::string_view bytes) {
-  constexpr ReplaceOutcome kUnchanged = ReplaceOutcome::Unchanged;
+// changed, is written back. That old content is also what is checked against
+// `expected`.
+ReplaceResult RewriteInPlace(const std::string& target, std::string_view bytes,
+                             const FileSnapshot* expected) {
   // Read access too: a file whose old content cannot be kept is not touched.
   int fd = open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return kUnchanged;
+  if (fd < 0) return Failed(errno);
   struct stat st;
-  std::string original;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !ReadAll(fd, original)) {
+  FileSnapshot now;
+  now.exists = true;
+  std::string& original = now.bytes;
+  if (fstat(fd, &st) != 0 || !ReadAll(fd, original)) {
+    const int err = errno;
     close(fd);
-    return kUnchanged;
+    return Failed(err);
+  }
+  if (expected) {
+    // Marks taken after the read: a write that came during it shows.
+    struct stat after;
+    if (fstat(fd, &after) != 0) {
+      const int err = errno;
+      close(fd);
+      return Failed(err);
+    }
+    now.marks = MarksOf(after);
+    ReplaceResult refusal;
+    if (!StillAsRead(*expected, now, refusal)) {
+      close(fd);
+      return refusal;
+    }
   }
   if (!bytes.empty()) {
     int err = posix_fallocate(fd, 0, static_cast<off_t>(bytes.size()));
     if (err != 0 && (IsOutOfSpace(err) || err == EBADF || err == EIO)) {
       // A failed reservation may still have grown the file; undo that.
-      struct stat now;
-      if (fstat(fd, &now) == 0 && now.st_size != st.st_size)
+      struct stat grown;
+      if (fstat(fd, &grown) == 0 && grown.st_size != st.st_size)
         (void)ftruncate(fd, st.st_size);
       close(fd);
-      return kUnchanged;
+      return Failed(err);
     }
     // Any other error means the file system cannot reserve space; write
     // without a reservation.
   }
-  ReplaceOutcome outcome = ReplaceOutcome::Replaced;
-  if (!WriteWhole(fd, bytes))
-    outcome = WriteWhole(fd, original) ? kUnchanged : ReplaceOutcome::Damaged;
+  ReplaceResult result{ReplaceOutcome::Replaced, ""};
+  if (!WriteWhole(fd, bytes)) {
+    result.reason = SystemErrorText(static_cast<unsigned>(errno));
+    result.outcome =
+        WriteWhole(fd, original) ? ReplaceOutcome::Unchanged : ReplaceOutcome::Damaged;
+  }
   // After a successful sync the content is on the disk: close's result adds
   // nothing to it.
   close(fd);
-  return outcome;
+  return result;
+}
+
+// Puts the temporary file in the target's place. When the caller read no
+// file there, one that appeared since is not replaced: the rename refuses
+// (EEXIST) where the file system can tell it to.
+int RenameInto(const std::string& temp, const std::string& target, bool mustBeNew) {
+#ifdef RENAME_NOREPLACE
+  if (mustBeNew) {
+    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+      return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return -1;
+  }
+#else
+  (void)mustBeNew;
+#endif
+  return rename(temp.c_str(), target.c_str());
 }
 
 void SyncFolder(const std::string& dir) {
@@ -207,26 +267,86 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   return ok;
 }
 
+FileMarks StatFile(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return {};
+  return MarksOf(st);
+}
+
+std::int64_t NowNanoseconds() {
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+FileSnapshot ReadFileSnapshot(const std::string& path) {
+  FileSnapshot snap;
+  for (int attempt = 0; attempt < kSnapshotTries; ++attempt) {
+    snap = FileSnapshot();
+    // Not blocking on open: a FIFO in place of the file must not hang us.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+      const int err = errno;
+      struct stat st;
+      // Missing, or something there that is no plain file (a folder without
+      // read access): nothing to read. Anything else is a file we may not
+      // read, or cannot tell: it is there, and the reason says why.
+      if (err == ENOENT || err == ENOTDIR || (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)))
+        return snap;
+      snap.exists = true;
+      snap.error = SystemErrorText(static_cast<unsigned>(err));
+      return snap;
+    }
+    struct stat before, after;
+    if (fstat(fd, &before) != 0 || !S_ISREG(before.st_mode)) {
+      close(fd);
+      return snap;
+    }
+    snap.exists = true;
+    if (!ReadAll(fd, snap.bytes)) {
+      snap.error = SystemErrorText(static_cast<unsigned>(errno));
+      snap.bytes.clear();
+      snap.marks = MarksOf(before);
+      close(fd);
+      return snap;
+    }
+    close(fd);
+    // Marks of the path after the read: the file read may have been written
+    // to, or renamed over (another inode), meanwhile.
+    const bool found = stat(path.c_str(), &after) == 0;
+    snap.marks = found ? MarksOf(after) : FileMarks();
+    if (found && after.st_ino == before.st_ino && after.st_dev == before.st_dev &&
+        snap.marks == MarksOf(before) && snap.marks.size == snap.bytes.size())
+      break;
+  }
+  return snap;
+}
+
 bool ReplaceFileContent(const std::string& path, std::string_view bytes) {
   return ReplaceFileContentOutcome(path, bytes) == ReplaceOutcome::Replaced;
 }
 
 ReplaceOutcome ReplaceFileContentOutcome(const std::string& path, std::string_view bytes) {
-  constexpr ReplaceOutcome kUnchanged = ReplaceOutcome::Unchanged;
-  if (path.empty() || path.back() == '/') return kUnchanged;
+  return ReplaceFileContentChecked(path, bytes, nullptr).outcome;
+}
+
+ReplaceResult ReplaceFileContentChecked(const std::string& path, std::string_view bytes,
+                                        const FileSnapshot* expected) {
+  if (path.empty()) return Failed(ENOENT);
+  if (path.back() == '/') return Failed(EISDIR);
   std::string target;
-  if (!ResolveLinks(path, target)) return kUnchanged;
+  if (!ResolveLinks(path, target)) return Failed(errno);
 
   struct stat st;
   bool exists = stat(target.c_str(), &st) == 0;
-  if (!exists && errno != ENOENT) return kUnchanged;
+  if (!exists && errno != ENOENT) return Failed(errno);
   if (exists) {
-    if (!S_ISREG(st.st_mode)) return kUnchanged;
+    if (!S_ISREG(st.st_mode)) return Failed(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     // Read-only by its permission bits: refused, even where the system would
     // let this user write (root), as the read-only attribute is on Windows.
-    if ((st.st_mode & 0222) == 0) return kUnchanged;
+    if ((st.st_mode & 0222) == 0) return Refused(kReadOnly);
     // A rename would split the file from its other names.
-    if (st.st_nlink > 1) return RewriteInPlace(target, bytes);
+    if (st.st_nlink > 1) return RewriteInPlace(target, bytes, expected);
   }
 
   const std::string dir = DirName(target);
@@ -238,35 +358,43 @@ ReplaceOutcome ReplaceFileContentOutcome(const std::string& path, std::string_vi
     // No new file can be made here (a folder without write access, no free
     // inodes): rewrite in place. A missing folder fails.
     if (exists && errno != ENOENT && errno != ENOTDIR)
-      return RewriteInPlace(target, bytes);
-    return kUnchanged;
+      return RewriteInPlace(target, bytes, expected);
+    return Failed(errno);
   }
 
-  auto discard = [&](int openFd) {
+  // Drops the temporary file; the reason is taken before that can change
+  // errno.
+  auto discard = [&](int openFd, ReplaceResult result) {
     if (openFd >= 0) close(openFd);
     unlink(temp.c_str());
-    return kUnchanged;
+    return result;
   };
 
   if (exists) {
     struct stat ts;
-    if (fstat(fd, &ts) != 0) return discard(fd);
+    if (fstat(fd, &ts) != 0) return discard(fd, Failed(errno));
     // Owner first: changing it may clear set-id bits that the mode restores.
     if ((ts.st_uid != st.st_uid || ts.st_gid != st.st_gid) &&
         fchown(fd, st.st_uid, st.st_gid) != 0) {
       // This user cannot give the new file the old owner; keep the file
       // itself instead.
-      discard(fd);
-      return RewriteInPlace(target, bytes);
+      discard(fd, {});
+      return RewriteInPlace(target, bytes, expected);
     }
-    if (fchmod(fd, st.st_mode & 07777) != 0) return discard(fd);
+    if (fchmod(fd, st.st_mode & 07777) != 0) return discard(fd, Failed(errno));
   }
 
-  if (!WriteAll(fd, bytes, 0) || fsync(fd) != 0) return discard(fd);
-  if (close(fd) != 0) return discard(-1);
-  if (rename(temp.c_str(), target.c_str()) != 0) return discard(-1);
+  if (!WriteAll(fd, bytes, 0) || fsync(fd) != 0) return discard(fd, Failed(errno));
+  if (close(fd) != 0) return discard(-1, Failed(errno));
+  ReplaceResult refusal;
+  if (expected && !StillAsRead(*expected, ReadFileSnapshot(target), refusal))
+    return discard(-1, refusal);
+  if (RenameInto(temp, target, expected && !expected->exists) != 0) {
+    const int err = errno;
+    return discard(-1, err == EEXIST ? ReplaceResult{ReplaceOutcome::Changed, ""} : Failed(err));
+  }
   SyncFolder(dir);
-  return ReplaceOutcome::Replaced;
+  return {ReplaceOutcome::Replaced, ""};
 }
 
 }  // namespace platform

@@ -5,7 +5,9 @@
 // gives it the target's attributes, times and security (MoveFileExA for a
 // file that does not exist yet). A reader, or a crash, sees the old content
 // or the new one, never a mixture; when anything fails the temporary file is
-// removed and the target is as it was.
+// removed and the target is as it was. The caller may ask for the target to
+// be replaced only while it still is what it read: it is read again and
+// compared right before ReplaceFileA.
 #include <windows.h>
 
 #include <atomic>
@@ -15,10 +17,28 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/stillasread.h"
+#include "platform/systemerror.h"
 #include "platform/tempname.h"
 
 namespace platform {
 namespace {
+
+// Reads of a file whose marks change under them before the last one is kept.
+constexpr int kSnapshotTries = 4;
+
+const char kReadOnly[] = "the file is read-only";
+
+ReplaceResult Failed(DWORD err) { return {ReplaceOutcome::Unchanged, SystemErrorText(err)}; }
+
+// FILETIME counts 100 ns from 1601; FileMarks nanoseconds from 1970.
+std::int64_t Nanoseconds(const FILETIME& t) {
+  constexpr std::int64_t k1601To1970 = 116444736000000000;
+  const std::int64_t ticks =
+      static_cast<std::int64_t>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) |
+                                t.dwLowDateTime);
+  return (ticks - k1601To1970) * 100;
+}
 
 struct Handle {
   HANDLE h = INVALID_HANDLE_VALUE;
@@ -79,9 +99,10 @@ HANDLE CreateTemp(const std::string& path, std::string& temp) {
   return INVALID_HANDLE_VALUE;
 }
 
-// False when another program holds the file open in a way that forbids
-// replacing it. Found out before anything is written: Wine's ReplaceFileA
-// leaves a file of its own behind when it fails that way.
+// False, with the system's error in GetLastError, when another program
+// holds the file open in a way that forbids replacing it. Found out before
+// anything is written: Wine's ReplaceFileA leaves a file of its own behind
+// when it fails that way.
 bool CanReplace(const std::string& path) {
   HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE | DELETE,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -89,6 +110,31 @@ bool CanReplace(const std::string& path) {
   if (h == INVALID_HANDLE_VALUE) return false;
   CloseHandle(h);
   return true;
+}
+
+// Opens a file for reading while others may keep it open, even for writing
+// or while replacing it.
+HANDLE OpenShared(const std::string& path) {
+  return CreateFileA(path.c_str(), GENERIC_READ,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Reads the open file from its position to the end; false, with the
+// system's error in GetLastError, on a read error.
+bool ReadRest(HANDLE h, std::string& bytes) {
+  bytes.clear();
+  LARGE_INTEGER size;
+  if (GetFileSizeEx(h, &size) && size.QuadPart > 0)
+    bytes.reserve(static_cast<size_t>(size.QuadPart));
+  const ReadBuffer buffer(65536);
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(h, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
+      return false;
+    if (got == 0) return true;
+    bytes.append(buffer.data(), got);
+  }
 }
 
 // The attributes a user gives a file, kept across a replacement. (Archive
@@ -100,48 +146,101 @@ constexpr DWORD kKeptAttributes =
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
   bytes.clear();
-  // Others may keep the file open, even for writing or while replacing it.
-  Handle file(CreateFileA(path.c_str(), GENERIC_READ,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle file(OpenShared(path));
   if (!file.Valid() || GetFileType(file.h) != FILE_TYPE_DISK) return false;
   std::string out;
-  LARGE_INTEGER size;
-  if (GetFileSizeEx(file.h, &size) && size.QuadPart > 0)
-    out.reserve(static_cast<size_t>(size.QuadPart));
-  const ReadBuffer buffer(65536);
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(file.h, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
-      return false;
-    if (got == 0) break;
-    out.append(buffer.data(), got);
-  }
+  if (!ReadRest(file.h, out)) return false;
   bytes.swap(out);
   return true;
 }
 
+FileMarks StatFile(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return {};
+  return {true, (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow,
+          Nanoseconds(data.ftLastWriteTime)};
+}
+
+std::int64_t NowNanoseconds() {
+  FILETIME now;
+  GetSystemTimePreciseAsFileTime(&now);
+  return Nanoseconds(now);
+}
+
+FileSnapshot ReadFileSnapshot(const std::string& path) {
+  FileSnapshot snap;
+  for (int attempt = 0; attempt < kSnapshotTries; ++attempt) {
+    snap = FileSnapshot();
+    const FileMarks before = StatFile(path);
+    Handle file(OpenShared(path));
+    if (!file.Valid()) {
+      const DWORD err = GetLastError();
+      // Missing, a folder (which opens as a file for no one) or nothing the
+      // system tells attributes of: nothing to read. Else something is there
+      // that may not be read (held open without sharing, access denied), and
+      // the reason says why.
+      const DWORD attributes = GetFileAttributesA(path.c_str());
+      if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ||
+          attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return snap;
+      snap.exists = true;
+      snap.error = SystemErrorText(err);
+      return snap;
+    }
+    // Only files on a disk: a device or pipe could make a read wait for ever.
+    if (GetFileType(file.h) != FILE_TYPE_DISK) return snap;
+    snap.exists = true;
+    if (!ReadRest(file.h, snap.bytes)) {
+      snap.error = SystemErrorText(GetLastError());
+      snap.bytes.clear();
+      snap.marks = before;
+      return snap;
+    }
+    file.Close();
+    snap.marks = StatFile(path);
+    if (snap.marks == before && snap.marks.size == snap.bytes.size()) break;
+  }
+  return snap;
+}
+
 bool ReplaceFileContent(const std::string& path, std::string_view bytes) {
-  if (path.empty() || NameStart(path) == path.size()) return false;
+  return ReplaceFileContentChecked(path, bytes, nullptr).outcome == ReplaceOutcome::Replaced;
+}
+
+ReplaceResult ReplaceFileContentChecked(const std::string& path, std::string_view bytes,
+                                        const FileSnapshot* expected) {
+  if (path.empty() || NameStart(path) == path.size()) return Failed(ERROR_INVALID_NAME);
   const DWORD attributes = GetFileAttributesA(path.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-  if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+  if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND) return Failed(GetLastError());
   if (exists) {
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+    // A folder, as the system answers opening one for writing.
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Failed(ERROR_ACCESS_DENIED);
     // Read-only: refused, as the read-only attribute asks.
-    if (attributes & FILE_ATTRIBUTE_READONLY) return false;
-    if (!CanReplace(path)) return false;
+    if (attributes & FILE_ATTRIBUTE_READONLY) return {ReplaceOutcome::Unchanged, kReadOnly};
+    if (!CanReplace(path)) return Failed(GetLastError());
   }
 
   std::string temp;
   Handle out(CreateTemp(path, temp));
-  if (!out.Valid()) return false;
-  auto discard = [&] {
+  if (!out.Valid()) return Failed(GetLastError());
+  // Drops the temporary file; the reason is taken before that can change
+  // the last error.
+  auto discard = [&](ReplaceResult result) {
     out.Close();
     DeleteFileA(temp.c_str());
-    return false;
+    return result;
   };
-  if (!WriteAll(out.h, bytes) || !FlushFileBuffers(out.h) || !out.Close()) return discard();
+  if (!WriteAll(out.h, bytes) || !FlushFileBuffers(out.h) || !out.Close())
+    return discard(Failed(GetLastError()));
+
+  ReplaceResult refusal;
+  if (expected && !StillAsRead(*expected, ReadFileSnapshot(path), refusal))
+    return discard(refusal);
+  const ReplaceResult changed{ReplaceOutcome::Changed, ""};
+  const ReplaceResult replaced{ReplaceOutcome::Replaced, ""};
 
   if (exists) {
     if (ReplaceFileA(path.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
@@ -153,28 +252,41 @@ bool ReplaceFileContent(const std::string& path, std::string_view bytes) {
         const DWORD wanted = (now & FILE_ATTRIBUTE_ARCHIVE) | (attributes & kKeptAttributes);
         SetFileAttributesA(path.c_str(), wanted ? wanted : FILE_ATTRIBUTE_NORMAL);
       }
-      return true;
+      return replaced;
     }
     const DWORD err = GetLastError();
     // The target was taken away after the old content had been moved aside
     // (without a backup name the system then drops it): the new content is
     // all there is, so it goes into place rather than away.
     if (err == ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
-        GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
-      return MoveFileExA(temp.c_str(), path.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    // Removed since we looked: the new content becomes a new file.
-    if (err != ERROR_FILE_NOT_FOUND) return discard();
+        GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      if (MoveFileExA(temp.c_str(), path.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return replaced;
+      return {ReplaceOutcome::Damaged, SystemErrorText(GetLastError())};
+    }
+    if (err != ERROR_FILE_NOT_FOUND) return discard(Failed(err));
+    // Removed since we looked: the new content becomes a new file, unless
+    // the caller built it from what the file held.
+    if (expected) return discard(changed);
   }
+  // When the caller read no file here, one that appeared since is not
+  // replaced.
+  const bool mustBeNew = expected && !expected->exists;
   if (!MoveFileExA(temp.c_str(), path.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return discard();
-  return true;
+                   (mustBeNew ? 0 : MOVEFILE_REPLACE_EXISTING) | MOVEFILE_WRITE_THROUGH)) {
+    const DWORD err = GetLastError();
+    if (mustBeNew && (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS))
+      return discard(changed);
+    return discard(Failed(err));
+  }
+  return replaced;
 }
 
-// Nothing is rewritten in place here: a failure leaves the file as it was.
+// Nothing is rewritten in place here: a failure leaves the file as it was,
+// but where the system itself dropped the old file (above).
 ReplaceOutcome ReplaceFileContentOutcome(const std::string& path, std::string_view bytes) {
-  return ReplaceFileContent(path, bytes) ? ReplaceOutcome::Replaced : ReplaceOutcome::Unchanged;
+  return ReplaceFileContentChecked(path, bytes, nullptr).outcome;
 }
 
 }  // namespace platform

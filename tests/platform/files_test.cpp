@@ -14,9 +14,12 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+#include "platform/systemerror.h"
 
 namespace {
 
@@ -222,6 +225,108 @@ TEST(ExecutablePath, NamesThisProgram) {
   EXPECT_NE(fs::path(path).filename().string().find("platform_tests"), std::string::npos);
 }
 
+// Sets a file's last modification, in nanoseconds since 1970.
+bool SetModified(const std::string& path, std::int64_t ns) {
+#ifdef _WIN32
+  const std::uint64_t ticks = static_cast<std::uint64_t>(ns / 100 + 116444736000000000);
+  FILETIME t{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool ok = SetFileTime(h, nullptr, nullptr, &t);
+  CloseHandle(h);
+  return ok;
+#else
+  const timespec t[2] = {{0, UTIME_OMIT}, {ns / 1000000000, ns % 1000000000}};
+  return utimensat(AT_FDCWD, path.c_str(), t, 0) == 0;
+#endif
+}
+
+TEST(StatFile, MarksOnTheScaleOfTheClock) {
+  testenv::TempDir dir;
+  const std::string f = dir.file("f.ini");
+  testenv::WriteFile(f, "12345");
+  EXPECT_LE(platform::StatFile(f).modified, platform::NowNanoseconds());
+
+  // 2021-01-02 03:04:05.1234567 UTC, a whole number of the coarsest ticks (100 ns).
+  const std::int64_t when = 1609556645123456700;
+  ASSERT_TRUE(SetModified(f, when));
+  EXPECT_EQ(platform::StatFile(f), (platform::FileMarks{true, 5, when}));
+  testenv::WriteFile(f, "123456");
+  EXPECT_NE(platform::StatFile(f), (platform::FileMarks{true, 5, when}));
+
+  MakeFolder(dir.file("folder"));
+  EXPECT_EQ(platform::StatFile(dir.file("folder")), platform::FileMarks{});
+  EXPECT_EQ(platform::StatFile(dir.file("missing")), platform::FileMarks{});
+}
+
+TEST(ReadFileSnapshot, ReadsAFileWithItsMarks) {
+  testenv::TempDir dir;
+  const std::string f = dir.file("f.ini");
+  const std::string bytes("[Friends]\r\nFriend0=Arn\0\xff", 24);
+  testenv::WriteFile(f, bytes);
+  const platform::FileSnapshot snap = platform::ReadFileSnapshot(f);
+  EXPECT_TRUE(snap.exists);
+  EXPECT_EQ(snap.error, "");
+  EXPECT_TRUE(snap.bytes == bytes);
+  EXPECT_EQ(snap.marks, platform::StatFile(f));
+  EXPECT_EQ(snap.marks.size, 24u);
+
+  // Empty is a file all the same.
+  testenv::WriteFile(f, "");
+  const platform::FileSnapshot empty = platform::ReadFileSnapshot(f);
+  EXPECT_TRUE(empty.exists);
+  EXPECT_EQ(empty.bytes, "");
+  EXPECT_EQ(empty.marks, platform::StatFile(f));
+  EXPECT_TRUE(empty.marks.exists);
+}
+
+// Nothing there, or nothing that is a plain file: not there, and no error.
+TEST(ReadFileSnapshot, NoFileIsNotThere) {
+  testenv::TempDir dir;
+  MakeFolder(dir.file("folder.ini"));
+  std::vector<std::string> paths = {dir.file("missing.ini"), dir.file("folder.ini"),
+                                    dir.file("missing") + platform::PathSeparator() + "f.ini"};
+#ifdef _WIN32
+  paths.push_back("NUL");  // a device
+#else
+  // A FIFO without a writer would block a plain open for ever.
+  ASSERT_EQ(mkfifo(dir.file("fifo.ini").c_str(), 0600), 0);
+  paths.push_back(dir.file("fifo.ini"));
+#endif
+  for (const std::string& path : paths) {
+    const platform::FileSnapshot snap = platform::ReadFileSnapshot(path);
+    EXPECT_FALSE(snap.exists) << path;
+    EXPECT_EQ(snap.error, "") << path;
+    EXPECT_EQ(snap.bytes, "") << path;
+  }
+}
+
+// A file that is there but may not be read says why, in the system's words.
+TEST(ReadFileSnapshot, AFileThatCannotBeReadIsThereWithTheReason) {
+  testenv::TempDir dir;
+  const std::string f = dir.file("f.ini");
+  testenv::WriteFile(f, "[Friends]\r\n");
+#ifdef _WIN32
+  // Held open by a program that lets no one else read it.
+  HANDLE holder = CreateFileA(f.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  const platform::FileSnapshot snap = platform::ReadFileSnapshot(f);
+  CloseHandle(holder);
+  const std::string reason = platform::SystemErrorText(ERROR_SHARING_VIOLATION);
+#else
+  if (geteuid() == 0) GTEST_SKIP() << "root reads a file whatever its mode";
+  ASSERT_EQ(chmod(f.c_str(), 0), 0);
+  const platform::FileSnapshot snap = platform::ReadFileSnapshot(f);
+  chmod(f.c_str(), 0600);
+  const std::string reason = "Permission denied";
+#endif
+  EXPECT_TRUE(snap.exists);
+  EXPECT_EQ(snap.error, reason);
+  EXPECT_EQ(snap.bytes, "");
+}
+
 std::string ReadAll(platform::SharedReader& reader, size_t chunk) {
   std::string out;
   std::vector<char> buffer(chunk);
@@ -287,6 +392,32 @@ TEST(SharedReader, RefusesMissingFilesAndFolders) {
   EXPECT_FALSE(reader.Open(dir.file("folder")));
   EXPECT_FALSE(reader.IsOpen());
 }
+
+#ifndef _WIN32
+// A failed read ends a read like the end of the file does; only the error
+// text tells them apart. (Reading this process's memory at address 0 fails.)
+TEST(SharedReader, TellsAReadErrorFromTheEnd) {
+  platform::SharedReader reader;
+  ASSERT_TRUE(reader.Open("/proc/self/mem"));
+  char buffer[16];
+  std::string error;
+  EXPECT_EQ(reader.Read(buffer, sizeof buffer, &error), 0u);
+  EXPECT_EQ(error, "Input/output error");
+  EXPECT_EQ(reader.ReadAt(0, buffer, sizeof buffer, &error), 0u);
+  EXPECT_EQ(error, "Input/output error");
+
+  testenv::TempDir dir;
+  testenv::WriteFile(dir.file("eqlog.txt"), "abc");
+  ASSERT_TRUE(reader.Open(dir.file("eqlog.txt")));
+  error = "stale";
+  EXPECT_EQ(reader.ReadAt(1, buffer, sizeof buffer, &error), 2u);
+  EXPECT_EQ(error, "");
+  error = "stale";
+  EXPECT_EQ(reader.Read(buffer, sizeof buffer, &error), 3u);
+  EXPECT_EQ(reader.Read(buffer, sizeof buffer, &error), 0u);
+  EXPECT_EQ(error, "");
+}
+#endif
 
 // The game keeps its log open for writing and appends to it while the
 // program reads.

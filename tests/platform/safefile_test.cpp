@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,8 +27,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using platform::FileSnapshot;
+using platform::ReadFileSnapshot;
 using platform::ReadWholeFile;
 using platform::ReplaceFileContent;
+using platform::ReplaceFileContentChecked;
+using platform::ReplaceOutcome;
 using testenv::ReadFile;
 using testenv::TempDir;
 using testenv::WriteFile;
@@ -52,11 +57,14 @@ using testenv::SetImmutable;
 // linked with --wrap for pwrite, ftruncate and fsync (tests/CMakeLists.txt),
 // so those calls come here first. Armed, the Nth call fails; a failing write
 // first writes half of its bytes, as on a disk that fills up part-way.
+// `duringSync`, when set, runs at the sync of a file: another program's
+// moment to write while the new content is being made.
 namespace fault {
 int failAt = 0;  // 0: no fault
 int failAlso = 0;  // a second call to fail, or 0
 int calls = 0;
 std::string failed;  // the call that failed
+std::function<void()> duringSync;
 
 void Arm(int nth, int alsoNth = 0) {
   failAt = nth;
@@ -100,6 +108,7 @@ int __wrap_fsync(int fd) {
   // The sync of the folder after a rename comes once the file is complete.
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) return __real_fsync(fd);
+  if (fault::duringSync) fault::duringSync();
   if (!fault::Trip("fsync")) return __real_fsync(fd);
   errno = EIO;
   return -1;
@@ -379,6 +388,171 @@ TEST(ReplaceFileContent, FullDiskFailsWithFileUnchanged) {
   // The disk is usable again afterwards.
   EXPECT_TRUE(ReplaceFileContent(f, "fits"));
   EXPECT_EQ(ReadFile(disk.file("g.ini")), "fits");
+}
+
+// Another program rewrites the file with other bytes of the same size and
+// sets its time back: only the content tells.
+void RewriteKeepingMarks(const std::string& f, const FileSnapshot& snap) {
+  WriteFile(f, std::string(snap.bytes.size(), 'z'));
+  const std::int64_t ns = snap.marks.modified;
+  const timespec times[2] = {{0, UTIME_OMIT}, {ns / 1000000000, ns % 1000000000}};
+  ASSERT_EQ(utimensat(AT_FDCWD, f.c_str(), times, 0), 0);
+  ASSERT_EQ(platform::StatFile(f), snap.marks);
+}
+
+// The file is replaced only while it still is what the snapshot read; else
+// it keeps what the other program left and no temporary file stays behind.
+// Linked rows have a second hard link, so they are rewritten in place.
+TEST(ReplaceFileContentChecked, ReplacesOnlyTheFileAsRead) {
+  using Meanwhile = std::function<void(const std::string&, const FileSnapshot&)>;
+  const Meanwhile nothing = [](const std::string&, const FileSnapshot&) {};
+  const Meanwhile grow = [](const std::string& f, const FileSnapshot& snap) {
+    WriteFile(f, snap.bytes + "Friend1=Bob\r\n");
+  };
+  const Meanwhile remove = [](const std::string& f, const FileSnapshot&) { fs::remove(f); };
+  const Meanwhile create = [](const std::string& f, const FileSnapshot&) {
+    WriteFile(f, "[Friends]\r\n");
+  };
+  struct Row {
+    const char* what;
+    bool there;  // a file is there when the snapshot is taken
+    bool linked;
+    Meanwhile meanwhile;
+    ReplaceOutcome outcome;
+  };
+  const Row rows[] = {
+      {"unchanged", true, false, nothing, ReplaceOutcome::Replaced},
+      {"unchanged, in place", true, true, nothing, ReplaceOutcome::Replaced},
+      {"still missing", false, false, nothing, ReplaceOutcome::Replaced},
+      {"same size and time", true, false, RewriteKeepingMarks, ReplaceOutcome::Changed},
+      {"same size and time, in place", true, true, RewriteKeepingMarks, ReplaceOutcome::Changed},
+      {"grown", true, false, grow, ReplaceOutcome::Changed},
+      {"grown, in place", true, true, grow, ReplaceOutcome::Changed},
+      {"removed", true, false, remove, ReplaceOutcome::Changed},
+      {"appeared", false, false, create, ReplaceOutcome::Changed},
+  };
+  const std::string next = "[Friends]\r\nFriend0=Cal\r\n";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir tmp;
+    const std::string f = tmp.file("f.ini");
+    if (row.there) WriteFile(f, "[Friends]\r\nFriend0=Arn\r\n");
+    if (row.linked) fs::create_hard_link(f, tmp.file("g.ini"));
+    const FileSnapshot snap = ReadFileSnapshot(f);
+    ASSERT_EQ(snap.exists, row.there);
+    row.meanwhile(f, snap);
+    const bool left = testenv::Exists(f);
+    const std::string leftBytes = left ? ReadFile(f) : "";
+    std::vector<std::string> names = Names(tmp.path());
+
+    const platform::ReplaceResult result = ReplaceFileContentChecked(f, next, &snap);
+    EXPECT_EQ(result.outcome, row.outcome);
+    EXPECT_EQ(result.reason, "");
+    if (row.outcome == ReplaceOutcome::Replaced) {
+      EXPECT_EQ(ReadFile(f), next);
+      if (row.linked) {
+        EXPECT_EQ(ReadFile(tmp.file("g.ini")), next);
+      }
+      if (!left) names = {"f.ini"};
+    } else {
+      EXPECT_EQ(testenv::Exists(f), left);
+      if (left) {
+        EXPECT_EQ(ReadFile(f), leftBytes);
+      }
+      if (row.linked) {
+        EXPECT_EQ(ReadFile(tmp.file("g.ini")), leftBytes);
+      }
+    }
+    EXPECT_EQ(Names(tmp.path()), names);
+  }
+}
+
+// The check comes after the new content was written and synced, right
+// before the rename: a write by the game during that time is found too.
+TEST(ReplaceFileContentChecked, AWriteWhileTheNewContentIsMadeIsFound) {
+  TempDir tmp;
+  const std::string f = tmp.file("f.ini");
+  WriteFile(f, "[Friends]\r\nFriend0=Arn\r\n");
+  const FileSnapshot snap = ReadFileSnapshot(f);
+  bool wrote = false;
+  fault::duringSync = [&] {
+    if (!wrote) WriteFile(f, "[Friends]\r\nFriend0=Arn\r\nFriend1=Bob\r\n");
+    wrote = true;
+  };
+  const platform::ReplaceResult result =
+      ReplaceFileContentChecked(f, "[Friends]\r\nFriend0=Cal\r\n", &snap);
+  fault::duringSync = nullptr;
+  ASSERT_TRUE(wrote);
+  EXPECT_EQ(result.outcome, ReplaceOutcome::Changed);
+  EXPECT_EQ(ReadFile(f), "[Friends]\r\nFriend0=Arn\r\nFriend1=Bob\r\n");
+  EXPECT_EQ(Names(tmp.path()), std::vector<std::string>{"f.ini"});
+}
+
+// A replacement that fails says why, in the system's words where it has
+// them; the file is as it was, but for the damage a failed write-back leaves.
+TEST(ReplaceFileContentChecked, SaysWhyItFailed) {
+  struct Row {
+    const char* what;
+    std::function<std::string(const TempDir&)> make;  // the path to replace
+    int failAt, failAlso;                                // fault::Arm
+    ReplaceOutcome outcome;
+    const char* reason;
+  };
+  const auto file = [](bool linked, mode_t mode) {
+    return [=](const TempDir& tmp) {
+      WriteFile(tmp.file("f.ini"), "[Friends]\r\nFriend0=Arn\r\n");
+      if (linked) fs::create_hard_link(tmp.file("f.ini"), tmp.file("g.ini"));
+      EXPECT_EQ(chmod(tmp.file("f.ini").c_str(), mode), 0);
+      return tmp.file("f.ini");
+    };
+  };
+  const Row rows[] = {
+      {"missing folder", [](const TempDir& tmp) { return tmp.file("missing/f.ini"); }, 0, 0,
+       ReplaceOutcome::Unchanged, "No such file or directory"},
+      {"folder",
+       [](const TempDir& tmp) {
+         fs::create_directory(tmp.file("f.ini"));
+         return tmp.file("f.ini");
+       },
+       0, 0, ReplaceOutcome::Unchanged, "Is a directory"},
+      {"read-only", file(false, 0444), 0, 0, ReplaceOutcome::Unchanged, "the file is read-only"},
+      {"read-only, in place", file(true, 0444), 0, 0, ReplaceOutcome::Unchanged,
+       "the file is read-only"},
+      {"write fails", file(false, 0644), 1, 0, ReplaceOutcome::Unchanged,
+       "No space left on device"},
+      {"sync fails", file(false, 0644), 2, 0, ReplaceOutcome::Unchanged, "Input/output error"},
+      {"write fails in place", file(true, 0644), 1, 0, ReplaceOutcome::Unchanged,
+       "No space left on device"},
+      {"write and write-back fail in place", file(true, 0644), 1, 2, ReplaceOutcome::Damaged,
+       "No space left on device"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir tmp;
+    const std::string f = row.make(tmp);
+    const FileSnapshot snap = ReadFileSnapshot(f);
+    const std::string old = snap.bytes;
+    fault::Arm(row.failAt, row.failAlso);
+    const platform::ReplaceResult result = ReplaceFileContentChecked(f, "[Friends]\r\n", &snap);
+    fault::Disarm();
+    EXPECT_EQ(result.outcome, row.outcome);
+    EXPECT_EQ(result.reason, row.reason);
+    if (snap.exists && row.outcome == ReplaceOutcome::Unchanged) {
+      EXPECT_EQ(ReadFile(f), old);
+    }
+  }
+
+  // A snapshot that could not read the file confirms nothing.
+  TempDir tmp;
+  WriteFile(tmp.file("f.ini"), "[Friends]\r\n");
+  FileSnapshot unread;
+  unread.exists = true;
+  unread.error = "Permission denied";
+  const platform::ReplaceResult result = ReplaceFileContentChecked(tmp.file("f.ini"), "x", &unread);
+  EXPECT_EQ(result.outcome, ReplaceOutcome::Unchanged);
+  EXPECT_EQ(result.reason, "Permission denied");
+  EXPECT_EQ(ReadFile(tmp.file("f.ini")), "[Friends]\r\n");
+  EXPECT_EQ(Names(tmp.path()), std::vector<std::string>{"f.ini"});
 }
 
 }  // namespace

@@ -8,17 +8,23 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/systemerror.h"
 #include "support/testenv.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using platform::FileSnapshot;
+using platform::ReadFileSnapshot;
 using platform::ReadWholeFile;
 using platform::ReplaceFileContent;
+using platform::ReplaceFileContentChecked;
+using platform::ReplaceOutcome;
 using testenv::ReadFile;
 using testenv::TempDir;
 using testenv::WriteFile;
@@ -144,6 +150,104 @@ TEST(ReplaceFileContent, FileHeldOpenIsRefusedUnchanged) {
   // Once it is closed, the file can be written again.
   EXPECT_TRUE(ReplaceFileContent(f, "new"));
   EXPECT_EQ(ReadFile(f), "new");
+}
+
+// Another program rewrites the file with other bytes of the same size and
+// sets its time back: only the content tells.
+void RewriteKeepingMarks(const std::string& f, const FileSnapshot& snap) {
+  WriteFile(f, std::string(snap.bytes.size(), 'z'));
+  OpenedElsewhere file(f, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ);
+  ASSERT_TRUE(file.ok());
+  const std::uint64_t ticks =
+      static_cast<std::uint64_t>(snap.marks.modified / 100 + 116444736000000000);
+  const FILETIME t{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  ASSERT_TRUE(SetFileTime(file.handle(), nullptr, nullptr, &t));
+}
+
+// The file is replaced only while it still is what the snapshot read; else
+// it keeps what the other program left and no temporary file stays behind.
+TEST(ReplaceFileContentChecked, ReplacesOnlyTheFileAsRead) {
+  using Meanwhile = std::function<void(const std::string&, const FileSnapshot&)>;
+  struct Row {
+    const char* what;
+    bool there;  // a file is there when the snapshot is taken
+    Meanwhile meanwhile;
+    ReplaceOutcome outcome;
+  };
+  const Row rows[] = {
+      {"unchanged", true, [](const std::string&, const FileSnapshot&) {},
+       ReplaceOutcome::Replaced},
+      {"same size and time", true, RewriteKeepingMarks, ReplaceOutcome::Changed},
+      {"grown", true,
+       [](const std::string& f, const FileSnapshot& snap) {
+         WriteFile(f, snap.bytes + "Friend1=Bob\r\n");
+       },
+       ReplaceOutcome::Changed},
+      {"removed", true, [](const std::string& f, const FileSnapshot&) { fs::remove(f); },
+       ReplaceOutcome::Changed},
+      {"appeared", false,
+       [](const std::string& f, const FileSnapshot&) { WriteFile(f, "[Friends]\r\n"); },
+       ReplaceOutcome::Changed},
+  };
+  const std::string next = "[Friends]\r\nFriend0=Cal\r\n";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir tmp;
+    const std::string f = tmp.file("f.ini");
+    if (row.there) WriteFile(f, "[Friends]\r\nFriend0=Arn\r\n");
+    const FileSnapshot snap = ReadFileSnapshot(f);
+    ASSERT_EQ(snap.exists, row.there);
+    row.meanwhile(f, snap);
+    const bool left = testenv::Exists(f);
+    const std::string leftBytes = left ? ReadFile(f) : "";
+
+    const platform::ReplaceResult result = ReplaceFileContentChecked(f, next, &snap);
+    EXPECT_EQ(result.outcome, row.outcome);
+    EXPECT_EQ(result.reason, "");
+    if (row.outcome == ReplaceOutcome::Replaced) {
+      EXPECT_EQ(ReadFile(f), next);
+    } else {
+      EXPECT_EQ(testenv::Exists(f), left);
+      if (left) {
+        EXPECT_EQ(ReadFile(f), leftBytes);
+      }
+    }
+    EXPECT_EQ(NamesIn(tmp.path()), left || row.outcome == ReplaceOutcome::Replaced
+                                       ? Names{"f.ini"}
+                                       : Names{});
+  }
+}
+
+// A refusal says why: the system's words for a file another program holds
+// open without letting others write, and a read-only file said plainly.
+TEST(ReplaceFileContentChecked, SaysWhyItFailed) {
+  TempDir tmp;
+  const std::string f = tmp.file("f.ini");
+  WriteFile(f, "[Friends]\r\n");
+  const FileSnapshot snap = ReadFileSnapshot(f);
+  {
+    OpenedElsewhere holder(f, GENERIC_READ, FILE_SHARE_READ);
+    ASSERT_TRUE(holder.ok());
+    const platform::ReplaceResult held = ReplaceFileContentChecked(f, "new", &snap);
+    EXPECT_EQ(held.outcome, ReplaceOutcome::Unchanged);
+    EXPECT_EQ(held.reason, platform::SystemErrorText(ERROR_SHARING_VIOLATION));
+    EXPECT_FALSE(held.reason.empty());
+    EXPECT_NE(held.reason.back(), '\n');
+  }
+
+  ASSERT_TRUE(SetFileAttributesA(f.c_str(), FILE_ATTRIBUTE_READONLY));
+  const platform::ReplaceResult readOnly = ReplaceFileContentChecked(f, "new", &snap);
+  SetFileAttributesA(f.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(readOnly.outcome, ReplaceOutcome::Unchanged);
+  EXPECT_EQ(readOnly.reason, "the file is read-only");
+
+  const platform::ReplaceResult noFolder =
+      ReplaceFileContentChecked(tmp.file("missing\\f.ini"), "new", nullptr);
+  EXPECT_EQ(noFolder.outcome, ReplaceOutcome::Unchanged);
+  EXPECT_EQ(noFolder.reason, platform::SystemErrorText(ERROR_PATH_NOT_FOUND));
+
+  EXPECT_EQ(ReadFile(f), "[Friends]\r\n");
+  EXPECT_EQ(NamesIn(tmp.path()), Names{"f.ini"});
 }
 
 }  // namespace
