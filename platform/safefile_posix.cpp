@@ -386,14 +386,42 @@ ReplaceResult ReplaceFileContentChecked(const std::string& path, std::string_vie
 
   if (!WriteAll(fd, bytes, 0) || fsync(fd) != 0) return discard(fd, Failed(errno));
   if (close(fd) != 0) return discard(-1, Failed(errno));
+  // The file read is held open across the check and the rename: a write
+  // into it that slips in between (the game opened it just before) shows
+  // afterwards, instead of going unseen into a file no name leads to.
+  const int held = expected && expected->exists
+                       ? open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)
+                       : -1;
+  struct stat checked;
+  const bool holding = held >= 0 && fstat(held, &checked) == 0;
+  const auto letGo = [held] {
+    if (held >= 0) close(held);
+  };
   ReplaceResult refusal;
-  if (expected && !StillAsRead(*expected, ReadFileSnapshot(target), refusal))
+  if (expected && !StillAsRead(*expected, ReadFileSnapshot(target), refusal)) {
+    letGo();
     return discard(-1, refusal);
+  }
   if (RenameInto(temp, target, expected && !expected->exists) != 0) {
     const int err = errno;
+    letGo();
     return discard(-1, err == EEXIST ? ReplaceResult{ReplaceOutcome::Changed, ""} : Failed(err));
   }
   SyncFolder(dir);
+  if (holding) {
+    struct stat after;
+    std::string theirs;
+    if (fstat(held, &after) == 0 && !(MarksOf(after) == MarksOf(checked)) &&
+        ReadAll(held, theirs)) {
+      // Written after the check: what was written goes back in place, and
+      // the caller starts over from it.
+      letGo();
+      const ReplaceResult back = ReplaceFileContentChecked(target, theirs, nullptr);
+      return back.outcome == ReplaceOutcome::Replaced ? ReplaceResult{ReplaceOutcome::Changed, ""}
+                                                      : ReplaceResult{ReplaceOutcome::Damaged, back.reason};
+    }
+  }
+  letGo();
   return {ReplaceOutcome::Replaced, ""};
 }
 

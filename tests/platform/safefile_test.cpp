@@ -65,6 +65,7 @@ int failAlso = 0;  // a second call to fail, or 0
 int calls = 0;
 std::string failed;  // the call that failed
 std::function<void()> duringSync;
+std::function<void()> afterRename;  // at the sync of the folder that follows a rename
 
 void Arm(int nth, int alsoNth = 0) {
   failAt = nth;
@@ -107,7 +108,10 @@ int __wrap_ftruncate(int fd, off_t length) {
 int __wrap_fsync(int fd) {
   // The sync of the folder after a rename comes once the file is complete.
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) return __real_fsync(fd);
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (fault::afterRename) fault::afterRename();
+    return __real_fsync(fd);
+  }
   if (fault::duringSync) fault::duringSync();
   if (!fault::Trip("fsync")) return __real_fsync(fd);
   errno = EIO;
@@ -485,6 +489,30 @@ TEST(ReplaceFileContentChecked, AWriteWhileTheNewContentIsMadeIsFound) {
   ASSERT_TRUE(wrote);
   EXPECT_EQ(result.outcome, ReplaceOutcome::Changed);
   EXPECT_EQ(ReadFile(f), "[Friends]\r\nFriend0=Arn\r\nFriend1=Bob\r\n");
+  EXPECT_EQ(Names(tmp.path()), std::vector<std::string>{"f.ini"});
+}
+
+// The game opened the file just before the rename and writes into it just
+// after: that write went to the file the rename took away. It is put back,
+// and the caller told to start over.
+TEST(ReplaceFileContentChecked, AWriteIntoTheReplacedFileIsPutBack) {
+  TempDir tmp;
+  const std::string f = tmp.file("f.ini");
+  WriteFile(f, "[Friends]\r\nFriend0=Arn\r\n");
+  const FileSnapshot snap = ReadFileSnapshot(f);
+  const int game = open(f.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(game, 0);
+  const std::string theirs = "[Friends]\r\nFriend0=Arn\r\nFriend1=Bob\r\n";
+  fault::afterRename = [&] {
+    fault::afterRename = nullptr;
+    ASSERT_EQ(pwrite(game, theirs.data(), theirs.size(), 0), static_cast<ssize_t>(theirs.size()));
+  };
+  const platform::ReplaceResult result =
+      ReplaceFileContentChecked(f, "[Friends]\r\nFriend0=Cal\r\n", &snap);
+  fault::afterRename = nullptr;
+  close(game);
+  EXPECT_EQ(result.outcome, ReplaceOutcome::Changed);
+  EXPECT_EQ(ReadFile(f), theirs);
   EXPECT_EQ(Names(tmp.path()), std::vector<std::string>{"f.ini"});
 }
 
