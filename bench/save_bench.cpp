@@ -1,8 +1,10 @@
 // What keeping a player's data costs a save: a server of 40 characters with
 // full lists (100 friends, 100 ignored each), saved
 //   plain:  the 40 files written, as a save did before backups and merging;
-//   kept:   the files read again, compared with what was loaded, kept in a
-//           backup save, written, and the backups pruned;
+//   saved:  the whole save sequence: each file read whole (at once, as the
+//           game last wrote it long ago), compared with what was loaded,
+//           kept in a backup save, checked to be still what was read and
+//           replaced, and the backups pruned;
 //   merged: the same with every file changed on disk meanwhile, so the
 //           user's changes are merged into what they hold.
 // Prints the median of each over several rounds and the extra time as a
@@ -26,6 +28,7 @@
 #include "gamefiles/gameprocess.h"
 #include "gamefiles/listfile.h"
 #include "gamefiles/listsave.h"
+#include "gamefiles/listwrite.h"
 
 namespace {
 
@@ -85,12 +88,27 @@ int main(int argc, char** argv) {
   std::vector<std::string> files;
   gamefiles::LoadedLists loaded;
   const gamefiles::ListNames shown{Names("Friend", 0), Names("Ignored", 0)};
+  // Files the game last wrote long ago: a save reads them at once.
+  const auto age = [&] {
+    for (const std::string& f : files)
+      fs::last_write_time(game + f, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  };
   for (int c = 0; c < kCharacters; ++c) {
     files.push_back("Char" + std::to_string(c) + "_zeta.ini");
     gamefiles::WriteListFile(game + files.back(), shown.friends, shown.ignored);
-    loaded[files.back()] = shown;
+    loaded[files.back()] = gamefiles::LoadedFrom(gamefiles::ReadListFileState(game, files.back()));
   }
-  gamefiles::Backups backups((root / "backups").string(), game);
+  gamefiles::WriteJob job;
+  job.gameDir = game;
+  job.fileNames = files;
+  job.backupRoot = (root / "backups").string();
+  job.label = "zeta all characters";
+  job.plan = [&](const std::vector<gamefiles::ListFileState>& states, const gamefiles::LoadedLists&) {
+    const gamefiles::SavePlan plan = gamefiles::PlanSave(loaded, shown, states);
+    gamefiles::WritePlan write;
+    for (size_t i = 0; i < states.size(); ++i) write.writes.push_back({i, plan.lists});
+    return write;
+  };
 
   std::vector<Time> plain, kept, merged;
   for (int r = 0; r < rounds; ++r) {
@@ -98,24 +116,19 @@ int main(int argc, char** argv) {
       for (const std::string& f : files) gamefiles::WriteListFile(game + f, shown.friends, shown.ignored);
     }));
     for (bool changed : {false, true}) {
-      if (changed) {
-        // The game rewrote every file: one friend gone, one new.
-        std::vector<std::string> theirs = Names("Friend", 1);
-        for (const std::string& f : files) gamefiles::WriteListFile(game + f, theirs, shown.ignored);
-      }
-      const Time t = Measure([&] {
-        std::vector<gamefiles::ListFileState> states;
-        for (const std::string& f : files) states.push_back(gamefiles::ReadListFileState(game, f));
-        const gamefiles::SavePlan plan = gamefiles::PlanSave(loaded, shown, states);
-        std::vector<gamefiles::Backups::File> keep;
-        for (const auto& s : states) keep.push_back({s.name, s.bytes});
-        char stamp[32];
-        std::snprintf(stamp, sizeof stamp, "2026-12-17 14-%02d-%02d", r / 60, r % 60);
-        backups.Keep(stamp, "zeta all characters", keep);
-        for (const auto& s : states) gamefiles::WriteListFile(s.path, plan.lists.friends, plan.lists.ignored);
-        backups.Prune(files);
-      });
+      // The game rewrote every file: one friend gone, one new. Unchanged, the
+      // files still differ from the shown lists by one name, so every file
+      // is written.
+      std::vector<std::string> theirs = Names("Friend", 1);
+      if (!changed) theirs = Names("Friend", 0), theirs.back() = "Other";
+      for (const std::string& f : files) gamefiles::WriteListFile(game + f, theirs, shown.ignored);
+      for (const std::string& f : files)
+        if (!changed) loaded[f] = gamefiles::LoadedFrom(gamefiles::ReadListFileState(game, f));
+      age();
+      const Time t = Measure([&] { (void)gamefiles::RunListWrite(job, {}); });
       (changed ? merged : kept).push_back(t);
+      for (const std::string& f : files)
+        loaded[f] = gamefiles::LoadedFrom(gamefiles::ReadListFileState(game, f));
     }
   }
   const Time p = Median(plain), k = Median(kept), m = Median(merged);
@@ -123,7 +136,7 @@ int main(int argc, char** argv) {
               kCharacters, rounds);
   std::printf("                   wall            processor\n");
   std::printf("  plain write   %8.2f ms        %7.2f ms\n", p.wall, p.cpu);
-  std::printf("  with backup   %8.2f ms (+%2.0f%%) %7.2f ms (+%.0f%%)\n", k.wall,
+  std::printf("  saved         %8.2f ms (+%2.0f%%) %7.2f ms (+%.0f%%)\n", k.wall,
               100 * (k.wall - p.wall) / p.wall, k.cpu, 100 * (k.cpu - p.cpu) / p.cpu);
   std::printf("  merged        %8.2f ms (+%2.0f%%) %7.2f ms (+%.0f%%)\n", m.wall,
               100 * (m.wall - p.wall) / p.wall, m.cpu, 100 * (m.cpu - p.cpu) / p.cpu);

@@ -132,13 +132,13 @@ class BlockQueue {
 };
 
 // One scanning thread: blocks in ascending order until the scan is over.
-void ScanningThread(BlockQueue& queue, const LogSource& source, std::size_t blockSize,
-                const LineEndSearch& lineEnds) {
+void ScanningThread(BlockQueue& queue,
+                    const std::function<std::unique_ptr<BlockScan>()>& newScan) {
   try {
     platform::GiveWayToTheWindow();
-    BlockScanner scanner(lineEnds, blockSize);
+    const std::unique_ptr<BlockScan> scanner = newScan();
     while (const std::optional<std::uint64_t> index = queue.Take()) {
-      queue.Put(*index, scanner.Scan(source, *index, queue.Cancelled()));
+      queue.Put(*index, scanner->Scan(*index, queue.Cancelled()));
     }
   } catch (...) {
     queue.Fail(std::current_exception());
@@ -149,22 +149,13 @@ bool StopIsRequested(const ScanCallbacks& callbacks) {
   return callbacks.stopRequested && *callbacks.stopRequested;
 }
 
-ScanResult ScanInBlocks(const LogSource& source, std::size_t blockSize,
-                        const ScanCallbacks& callbacks, const LineEndSearch& lineEnds) {
-  BlockQueue queue;
-  std::vector<std::jthread> threads;
-  // Ends the scan before the threads are joined, however it ends.
-  struct EndOnExit {
-    BlockQueue& queue;
-    ~EndOnExit() { queue.End(); }
-  } endOnExit{queue};
-  const unsigned count =
-      callbacks.threads > 0 ? callbacks.threads : std::min(2u, platform::UsableProcessors());
-  for (unsigned i = 0; i < count; ++i) {
-    threads.emplace_back(ScanningThread, std::ref(queue), std::cref(source), blockSize,
-                         std::cref(lineEnds));
-  }
+unsigned ThreadsFor(const ScanCallbacks& callbacks) {
+  return callbacks.threads > 0 ? callbacks.threads : std::min(2u, platform::UsableProcessors());
+}
 
+// The calling thread's part: the blocks' names in file order, in batches
+// between the window's turns.
+ScanResult TakeInOrder(BlockQueue& queue, const ScanCallbacks& callbacks) {
   SeenNames seen;
   std::vector<std::string> batch;
   const auto report = [&] {
@@ -196,7 +187,10 @@ ScanResult ScanInBlocks(const LogSource& source, std::size_t blockSize,
       }
       if (block.endsText) {
         report();
-        return ScanResult::Finished;
+        if (block.notText) return ScanResult::NotText;
+        if (block.readError.empty()) return ScanResult::Finished;
+        if (callbacks.readError) *callbacks.readError = std::move(block.readError);
+        return ScanResult::ReadFailed;
       }
       taken.pop_front();
       if (!callbacks.breathe) {
@@ -219,8 +213,9 @@ ScanResult ScanInBlocks(const LogSource& source, std::size_t blockSize,
 class FileSource : public LogSource {
  public:
   explicit FileSource(const platform::SharedReader& reader) : reader_(reader) {}
-  std::size_t ReadAt(std::uint64_t offset, char* to, std::size_t size) const override {
-    return reader_.ReadAt(offset, to, size);
+  std::size_t ReadAt(std::uint64_t offset, char* to, std::size_t size,
+                     std::string* error) const override {
+    return reader_.ReadAt(offset, to, size, error);
   }
 
  private:
@@ -230,7 +225,8 @@ class FileSource : public LogSource {
 class TextSource : public LogSource {
  public:
   explicit TextSource(std::string_view text) : text_(text) {}
-  std::size_t ReadAt(std::uint64_t offset, char* to, std::size_t size) const override {
+  std::size_t ReadAt(std::uint64_t offset, char* to, std::size_t size,
+                     std::string* /*error*/) const override {
     if (offset >= text_.size()) return 0;
     const std::size_t n = std::min<std::uint64_t>(size, text_.size() - offset);
     std::memcpy(to, text_.data() + offset, n);
@@ -251,12 +247,33 @@ ScanResult ScanChatLog(const std::string& path, const ScanCallbacks& callbacks,
                        const LineEndSearch& lineEnds) {
   platform::SharedReader reader;
   if (!reader.Open(path)) return ScanResult::NotOpened;
-  return ScanInBlocks(FileSource(reader), kFileBlock, callbacks, lineEnds);
+  const FileSource source(reader);
+  return ScanBlocks(
+      [&] { return std::make_unique<BlockScanner>(source, lineEnds, kFileBlock); },
+      ThreadsFor(callbacks), callbacks);
 }
 
 ScanResult ScanChatText(std::string_view text, const ScanCallbacks& callbacks,
                         const LineEndSearch& lineEnds) {
-  return ScanInBlocks(TextSource(text), kTextBlock, callbacks, lineEnds);
+  const TextSource source(text);
+  return ScanBlocks(
+      [&] { return std::make_unique<BlockScanner>(source, lineEnds, kTextBlock); },
+      ThreadsFor(callbacks), callbacks);
+}
+
+ScanResult ScanBlocks(const std::function<std::unique_ptr<BlockScan>()>& newScan,
+                      unsigned threads, const ScanCallbacks& callbacks) {
+  BlockQueue queue;
+  std::vector<std::jthread> scanning;
+  // Ends the scan before the threads are joined, however it ends.
+  struct EndOnExit {
+    BlockQueue& queue;
+    ~EndOnExit() { queue.End(); }
+  } endOnExit{queue};
+  for (unsigned i = 0; i < threads; ++i) {
+    scanning.emplace_back(ScanningThread, std::ref(queue), std::cref(newScan));
+  }
+  return TakeInOrder(queue, callbacks);
 }
 
 }  // namespace gamefiles

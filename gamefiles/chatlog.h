@@ -9,6 +9,7 @@
 // callbacks run on the calling thread only.
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +22,10 @@ namespace gamefiles {
 // The name of a single line (without its line end), if it has one.
 std::optional<std::string_view> NameInLine(std::string_view line);
 
-enum class ScanResult { NotOpened, Finished, Stopped };
+// ReadFailed: a read failed before the end of the file; the names of the
+// lines before it were reported. NotText: a names file that is not text
+// (ScanNameTextFile only).
+enum class ScanResult { NotOpened, Finished, Stopped, ReadFailed, NotText };
 
 struct ScanCallbacks {
   // Names not yet reported in this scan (raw bytes; repeats are dropped
@@ -41,6 +45,8 @@ struct ScanCallbacks {
   // names in order; 0: one for each processor the program may use, at most
   // two (measured on two cores; on one, two threads only take turns).
   unsigned threads = 0;
+  // ReadFailed: the system's words for the failed read.
+  std::string* readError = nullptr;
 };
 
 // `lineEnds` is the fastest search unless a test picks another.
@@ -51,5 +57,12 @@ ScanResult ScanChatLog(const std::string& path, const ScanCallbacks& callbacks,
 // so that short texts cross block boundaries the way a long log does.
 ScanResult ScanChatText(std::string_view text, const ScanCallbacks& callbacks,
                         const LineEndSearch& lineEnds = LineEndSearches()[0]);
+
+// The scan for blocks of another kind (gamefiles/logblock.h): `newScan` makes
+// the scanner of each of `threads` threads (one, for a scanner that must see
+// every block in order); `callbacks.threads` is not used.
+class BlockScan;
+ScanResult ScanBlocks(const std::function<std::unique_ptr<BlockScan>()>& newScan,
+                      unsigned threads, const ScanCallbacks& callbacks);
 
 }  // namespace gamefiles

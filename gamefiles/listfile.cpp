@@ -7,6 +7,7 @@
 
 #include "gamefiles/namelist.h"
 #include "platform/asciicase.h"
+#include "platform/error.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 
@@ -78,22 +79,35 @@ std::optional<std::vector<ListSlot>> ListSlotsOfText(std::string_view bytes) {
   return ParseListFile(std::move(copy));
 }
 
-void WriteListFile(const std::string& path,
-                   const std::vector<std::string>& friends,
-                   const std::vector<std::string>& ignored) {
-  platform::ProfileEdit edit(path);
+std::string ListFileText(std::string bytes, const std::vector<std::string>& friends,
+                         const std::vector<std::string>& ignored) {
+  platform::ProfileText text(std::move(bytes));
   const auto slot = [](const std::vector<std::string>& names, size_t i) {
-    return i < names.size() ? std::string_view(names[i])
-                            : std::string_view(kEmptySlot);
+    return i < names.size() ? std::string_view(names[i]) : std::string_view(kEmptySlot);
   };
   // Alternating keys: a file that held neither section gets [Friends] first,
   // each section's keys in index order, as the game itself lays it out.
   for (size_t i = 0; i < MaxListEntries; ++i) {
     const std::string index = std::to_string(i);
-    edit.WriteString("Friends", "Friend" + index, slot(friends, i));
-    edit.WriteString("Ignored", "Ignored" + index, slot(ignored, i));
+    text.Set("Friends", "Friend" + index, slot(friends, i));
+    text.Set("Ignored", "Ignored" + index, slot(ignored, i));
   }
-  edit.Commit();
+  return text.Bytes();
+}
+
+void WriteListFile(const std::string& path,
+                   const std::vector<std::string>& friends,
+                   const std::vector<std::string>& ignored) {
+  const platform::FileSnapshot file = platform::ReadFileSnapshot(path);
+  // A file that is there but cannot be read cannot keep its other lines.
+  const platform::ReplaceOutcome outcome =
+      file.error.empty()
+          ? platform::ReplaceFileContentOutcome(path, ListFileText(file.bytes, friends, ignored))
+          : platform::ReplaceOutcome::Unchanged;
+  if (outcome == platform::ReplaceOutcome::Damaged)
+    throw platform::DamagedFileError("Unable to write to " + path, path);
+  if (outcome != platform::ReplaceOutcome::Replaced)
+    throw platform::PlatformError("Unable to write to " + path);
 }
 
 }  // namespace gamefiles

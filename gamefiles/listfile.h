@@ -41,6 +41,13 @@ ListNames NamesOfSlots(const std::vector<ListSlot>& slots);
 // ReadListFile reads them; nothing for a text with neither.
 std::optional<std::vector<ListSlot>> ListSlotsOfText(std::string_view bytes);
 
+// The bytes of a list file that held `bytes`, with both lists written in:
+// Friend0, Ignored0, Friend1, ... Ignored99 (names packed from slot 0, the
+// placeholder after them; names past the 100th are not written). Every other
+// line keeps its bytes.
+std::string ListFileText(std::string bytes, const std::vector<std::string>& friends,
+                         const std::vector<std::string>& ignored);
+
 // Writes Friend0, Ignored0, Friend1, ... Ignored99 (names packed from slot 0,
 // the placeholder after them; names past the 100th are not written) in one
 // safe replacement of the file. Throws PlatformError("Unable to write to " +

@@ -18,17 +18,18 @@ constexpr std::size_t kFirstPiece = 4096;
 
 }  // namespace
 
-BlockScanner::BlockScanner(const LineEndSearch& lineEnds, std::size_t blockSize)
-    : lineEnds_(lineEnds), blockSize_(blockSize), buffer_(kLead + blockSize) {}
+BlockScanner::BlockScanner(const LogSource& source, const LineEndSearch& lineEnds,
+                           std::size_t blockSize)
+    : source_(source), lineEnds_(lineEnds), blockSize_(blockSize), buffer_(kLead + blockSize) {}
 
-BlockNames BlockScanner::Scan(const LogSource& source, std::uint64_t index,
-                              const std::atomic<bool>& cancelled) {
+BlockNames BlockScanner::Scan(std::uint64_t index, const std::atomic<bool>& cancelled) {
   out_ = BlockNames{};
   const std::uint64_t start = index * blockSize_;
   const std::size_t lead = start == 0 ? 0 : kLead;
   char* const data = buffer_.data() + kLead;
-  const std::size_t got = source.ReadAt(start - lead, data - lead, lead + blockSize_);
-  if (got <= lead) return Done(true);
+  std::string error;
+  const std::size_t got = source_.ReadAt(start - lead, data - lead, lead + blockSize_, &error);
+  if (got <= lead) return EndedBy(std::move(error));
   const std::size_t size = got - lead;
   const bool lastBlock = size < blockSize_;
 
@@ -69,6 +70,9 @@ BlockNames BlockScanner::Scan(const LogSource& source, std::uint64_t index,
       if (c == '\r' && lineStart < size && data[lineStart] == '\n') ++lineStart;
     }
   }
+  // A failed read ends the text at the last line end before it: the line it
+  // cut off may not be whole.
+  if (!error.empty()) return EndedBy(std::move(error));
   if (!own || lineStart == size) return Done(lastBlock);
 
   // The block's last line goes on after it (or ends the text unended).
@@ -82,17 +86,17 @@ BlockNames BlockScanner::Scan(const LogSource& source, std::uint64_t index,
     if (const auto name = line_.Finish({})) Found(*name);
     return Done(true);
   }
-  ReadOn(source, start + size, cr, cancelled);
+  ReadOn(start + size, cr, cancelled);
   return Done(out_.endsText);
 }
 
-void BlockScanner::ReadOn(const LogSource& source, std::uint64_t offset, bool cr,
-                          const std::atomic<bool>& cancelled) {
+void BlockScanner::ReadOn(std::uint64_t offset, bool cr, const std::atomic<bool>& cancelled) {
   char* const piece = buffer_.data();
   std::size_t want = kFirstPiece;
+  std::string error;
   for (;;) {
     if (cancelled.load(std::memory_order_relaxed)) return;
-    const std::size_t got = source.ReadAt(offset, piece, want);
+    const std::size_t got = source_.ReadAt(offset, piece, want, &error);
     // Only the first line end counts: the lines after it are the next
     // block's.
     for (std::size_t group = 0; group < got; group += kLineEndGroup) {
@@ -104,6 +108,12 @@ void BlockScanner::ReadOn(const LogSource& source, std::uint64_t offset, bool cr
         out_.endsText = piece[end] == kCtrlZ;
         return;
       }
+    }
+    // The line has no end before the failed read: it gives no name.
+    if (!error.empty()) {
+      out_.readError = std::move(error);
+      out_.endsText = true;
+      return;
     }
     line_.Feed(std::string_view(piece, got));
     if (got < want) {
@@ -121,6 +131,11 @@ BlockNames BlockScanner::Done(bool endsText) {
   ReportPending();
   out_.endsText = endsText;
   return std::move(out_);
+}
+
+BlockNames BlockScanner::EndedBy(std::string readError) {
+  out_.readError = std::move(readError);
+  return Done(true);
 }
 
 void BlockScanner::ReportOldest() {

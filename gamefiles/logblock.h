@@ -25,8 +25,10 @@ class LogSource {
  public:
   virtual ~LogSource() = default;
   // Copies up to `size` bytes from `offset`; fewer only at the end of the
-  // text (a read error ends the text there). Called from several threads.
-  virtual std::size_t ReadAt(std::uint64_t offset, char* to, std::size_t size) const = 0;
+  // text or where a read fails, whose system's words go to `error` (left
+  // empty at the end). Called from several threads.
+  virtual std::size_t ReadAt(std::uint64_t offset, char* to, std::size_t size,
+                             std::string* error) const = 0;
 };
 
 struct BlockNames {
@@ -35,23 +37,38 @@ struct BlockNames {
   std::vector<std::string> names;
   bool hasLine = false;   // a line begins in the block
   bool endsText = false;  // the text ends in this block or in the line read on
+  // A read failed in the block or in the line read on, which ends the text
+  // there: the system's words. The line it cut off gives no name.
+  std::string readError;
+  // The first block of a text file shows that it is not text (a names
+  // file's scan only); it gives nothing.
+  bool notText = false;
 };
 
-// Scans blocks of `blockSize` bytes (at least 64); one per thread, given
-// blocks in ascending order.
-class BlockScanner {
+// Scans the blocks of one text for one thread, given in ascending order.
+class BlockScan {
  public:
-  BlockScanner(const LineEndSearch& lineEnds, std::size_t blockSize);
+  virtual ~BlockScan() = default;
+  // Scans block `index`. `cancelled` may end the work early (the result is
+  // not used then).
+  virtual BlockNames Scan(std::uint64_t index, const std::atomic<bool>& cancelled) = 0;
+};
 
-  // Scans block `index` (bytes from index * blockSize on). `cancelled` ends
-  // a line read on past the block early (the result is not used then).
-  BlockNames Scan(const LogSource& source, std::uint64_t index,
-                  const std::atomic<bool>& cancelled);
+// Scans a chat log's blocks of `blockSize` bytes (at least 64); one per
+// thread.
+class BlockScanner : public BlockScan {
+ public:
+  BlockScanner(const LogSource& source, const LineEndSearch& lineEnds, std::size_t blockSize);
+
+  // Bytes from index * blockSize on. `cancelled` ends a line read on past
+  // the block.
+  BlockNames Scan(std::uint64_t index, const std::atomic<bool>& cancelled) override;
 
  private:
-  void ReadOn(const LogSource& source, std::uint64_t offset, bool cr,
-              const std::atomic<bool>& cancelled);
+  void ReadOn(std::uint64_t offset, bool cr, const std::atomic<bool>& cancelled);
   BlockNames Done(bool endsText);
+  // The text ends where a read failed (or, with no error, where it ended).
+  BlockNames EndedBy(std::string readError);
   void ReportOldest();
   void ReportPending();
 
@@ -70,6 +87,7 @@ class BlockScanner {
 
   static constexpr std::size_t kLookAhead = 8;
 
+  const LogSource& source_;
   const LineEndSearch& lineEnds_;
   const std::size_t blockSize_;
   const platform::ReadBuffer buffer_;

@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 #include <QMimeData>
-#include <QStringDecoder>
 #include <QUrl>
 
 #include <memory>
@@ -11,6 +10,7 @@
 #include "gamefiles/filenames.h"
 #include "gamefiles/listfile.h"
 #include "gamefiles/nametext.h"
+#include "gamefiles/textdecoder.h"
 #include "platform/files.h"
 #include "ui/text.h"
 
@@ -35,51 +35,34 @@ QStringList LocalFilesOf(const QMimeData* data) {
 
 namespace {
 
-// How a text file's bytes are written: a byte-order mark names its encoding
-// (a text saved as Unicode on Windows begins with one); without one the
-// bytes are taken as the game's own text files are.
-std::optional<QStringConverter::Encoding> MarkedEncoding(const std::string& bytes) {
-  return QStringConverter::encodingForData(
-      QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-}
+const char kUnreadable[] = "cannot be read";
+const char kNotText[] = "not a text file";
 
-// Without a mark, a NUL byte shows a file that is not text.
-bool LooksBinary(const std::string& bytes) {
-  return !MarkedEncoding(bytes) && bytes.find('\0') != std::string::npos;
-}
-
-// The text of a file in the code page of names, or nothing for a binary file.
-std::optional<std::string> TextOfFile(const std::string& bytes) {
-  if (const std::optional<QStringConverter::Encoding> marked = MarkedEncoding(bytes)) {
-    QStringDecoder decode(*marked);
-    const QString text =
-        decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    if (decode.hasError()) return std::nullopt;
-    return ToCodePage(text);
-  }
-  if (LooksBinary(bytes)) return std::nullopt;
-  return bytes;
-}
-
-enum class ReadResult { Read, Unreadable, Binary };
-
-// Reads a dropped file. Unless `whole`, a first block that is plainly not
-// text ends the read there: a picture or a film dropped by mistake is
-// not read to its end.
-ReadResult ReadDropped(const std::string& path, bool whole, std::string& bytes) {
+// A list file is read whole: its sections decide what it is. False when it
+// cannot be opened or a read fails.
+bool ReadWhole(const std::string& path, std::string& bytes) {
   platform::SharedReader reader;
-  if (!reader.Open(path)) return ReadResult::Unreadable;
+  if (!reader.Open(path)) return false;
   constexpr std::size_t kBlock = std::size_t{1} << 16;
   const std::unique_ptr<char[]> block(new char[kBlock]);
-  for (std::size_t got; (got = reader.Read(block.get(), kBlock)) > 0;) {
-    const bool first = bytes.empty();
+  std::string error;
+  for (std::size_t got; (got = reader.Read(block.get(), kBlock, &error)) > 0;)
     bytes.append(block.get(), got);
-    if (first && !whole && LooksBinary(bytes)) return ReadResult::Binary;
-  }
-  return ReadResult::Read;
+  return error.empty();
 }
 
 }  // namespace
+
+QString ScanRefusal(gamefiles::ScanResult result) {
+  switch (result) {
+    case gamefiles::ScanResult::NotOpened:
+      return kUnreadable;
+    case gamefiles::ScanResult::NotText:
+      return kNotText;
+    default:
+      return QString();
+  }
+}
 
 DroppedFile ReadDroppedFile(const QString& path) {
   DroppedFile file;
@@ -94,31 +77,27 @@ DroppedFile ReadDroppedFile(const QString& path) {
     file.kind = DroppedFile::Kind::ChatLog;
     return file;
   }
-  // A list file is read whole: its sections decide what it is.
-  const bool listFileName = gamefiles::IsListFileName(fileName);
+  if (!gamefiles::IsListFileName(fileName)) {
+    file.kind = DroppedFile::Kind::Text;
+    return file;
+  }
   std::string bytes;
-  const ReadResult read = ReadDropped(ToFileName(path), listFileName, bytes);
-  if (read == ReadResult::Unreadable) {
-    file.refusal = "cannot be read";
+  if (!ReadWhole(ToFileName(path), bytes)) {
+    file.refusal = kUnreadable;
     return file;
   }
-  if (read == ReadResult::Binary) {
-    file.refusal = "not a text file";
+  if (const auto found = gamefiles::ListSlotsOfText(bytes)) {
+    gamefiles::ListNames lists = gamefiles::NamesOfSlots(*found);
+    file.kind = DroppedFile::Kind::Names;
+    file.names = std::move(lists.friends);
+    file.names.insert(file.names.end(), std::make_move_iterator(lists.ignored.begin()),
+                      std::make_move_iterator(lists.ignored.end()));
     return file;
   }
-  if (listFileName) {
-    if (const auto found = gamefiles::ListSlotsOfText(bytes)) {
-      gamefiles::ListNames lists = gamefiles::NamesOfSlots(*found);
-      file.kind = DroppedFile::Kind::Names;
-      file.names = std::move(lists.friends);
-      file.names.insert(file.names.end(), std::make_move_iterator(lists.ignored.begin()),
-                        std::make_move_iterator(lists.ignored.end()));
-      return file;
-    }
-  }
-  const std::optional<std::string> text = TextOfFile(bytes);
+  // Named like a list file without being one: a text of names.
+  const std::optional<std::string> text = gamefiles::TextOfBytes(bytes);
   if (!text) {
-    file.refusal = "not a text file";
+    file.refusal = kNotText;
     return file;
   }
   file.kind = DroppedFile::Kind::Names;

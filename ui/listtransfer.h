@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "gamefiles/chatlog.h"
+
 class QMimeData;
 
 // Names as plain text, one a line, in the order given.
@@ -19,13 +21,18 @@ std::vector<std::string> NamesOfText(const QString& text);
 // The local files a drop carries (files and folders); empty for other drops.
 QStringList LocalFilesOf(const QMimeData* data);
 
-// What a file dropped on the import list gives. Chat logs are named here but
-// not read: the window scans them as a build scans its logs.
+// What a file dropped on the import list gives. Chat logs and texts of names
+// are named here but not read: the window scans them as a build scans its
+// logs (gamefiles::ScanChatLog, gamefiles::ScanNameTextFile).
 struct DroppedFile {
-  enum class Kind { Names, ChatLog, Refused };
+  enum class Kind { Names, ChatLog, Text, Refused };
   Kind kind = Kind::Refused;
   QString name;                    // the file's name, without its folder
-  std::vector<std::string> names;  // Names: from a list file, or the text rule
+  std::vector<std::string> names;  // Names: a list file's (or, named like one, its text's)
   QString refusal;                 // Refused: why it gives nothing
 };
 DroppedFile ReadDroppedFile(const QString& path);
+
+// Why a dropped file that a scan could not take gives nothing, in the words
+// ReadDroppedFile uses; empty when the scan read it.
+QString ScanRefusal(gamefiles::ScanResult result);

@@ -2,19 +2,14 @@
 
 #include <QFileInfo>
 
+#include "gamefiles/listwrite.h"
 #include "ui/text.h"
-
-namespace {
-
-// The game writes a list file in many small writes; half a second without
-// one means it is done.
-constexpr int kQuietMs = 500;
-
-}  // namespace
 
 ListWatch::ListWatch(QObject* parent) : QObject(parent) {
   quiet_.setSingleShot(true);
-  quiet_.setInterval(kQuietMs);
+  // The game writes a list file in many small writes; the quiet time without
+  // one means it is done, for a save as for this.
+  quiet_.setInterval(gamefiles::kQuietTime);
   connect(&quiet_, &QTimer::timeout, this, &ListWatch::settled);
   connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &ListWatch::Changed);
   connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &ListWatch::Changed);

@@ -25,6 +25,8 @@ class TBrowseForFolderDialog;
 namespace gamefiles {
 class KnownPlayers;
 struct ImportResult;
+struct ScanCallbacks;
+enum class ScanResult;
 }
 
 class TfMain : public QWidget {
@@ -117,6 +119,8 @@ class TfMain : public QWidget {
   // Save's work; false when nothing was saved (declined, or the merged lists
   // over the limit).
   bool SaveLists();
+  // How often the last save started over because a file changed under it.
+  int LastSaveRestarts() const { return lastSaveRestarts_; }
   // Looks whether the game runs and says so in the status line.
   void CheckGameRunning();
   bool GameRunning() const { return gameRunning_; }
@@ -231,18 +235,25 @@ class TfMain : public QWidget {
   void ShowLists(const gamefiles::ListNames& lists);
   void WatchShownFiles();
   void FlushPendingImports();     // one chunk of the names found
-  // All of them, the window breathing between chunks. Only the names found
-  // in a chat log are dropped on a stop; other steps always add all.
-  enum class StopEnds { Nothing, LogScan };
+  // All of them, the window breathing between chunks. Only the names a scan
+  // found (in a chat log or a dropped text) are dropped on a stop; other
+  // steps always add all.
+  enum class StopEnds { Nothing, Scan };
   void FlushAllPendingImports(StopEnds stop = StopEnds::Nothing);
   void ImportName(std::string name);
   // The build state, entered and left by Build List and by names and files
-  // given to the import list; `steps` run in it as one build.
-  void RunAsBuild(const std::function<void()>& steps);
+  // given to the import list; `steps` run in it as one build. False when a
+  // read failed, which the status line then says.
+  bool RunAsBuild(const std::function<void()>& steps);
   void EnterBuildState();
   void LeaveBuildState();
-  // Scans one chat log as a build does; false when it cannot be opened.
-  bool ImportLogFile(const std::string& path, const QString& shownName);
+  // Scans one chat log, or one text of names, as a build scans a log. A read
+  // that fails midway ends the build as Stop does, keeping the names found.
+  gamefiles::ScanResult ImportLogFile(const std::string& path, const QString& shownName);
+  gamefiles::ScanResult ImportTextFile(const std::string& path, const QString& shownName);
+  gamefiles::ScanResult ImportScanned(
+      const QString& shownName,
+      const std::function<gamefiles::ScanResult(const gamefiles::ScanCallbacks&)>& scan);
 
   // Names in and out (pvmain_transfer.cpp).
   void ConnectNameTransfers();
@@ -255,12 +266,18 @@ class TfMain : public QWidget {
   bool activationQueued_ = false;
   bool building_ = false;
   bool closeAfterBuild_ = false;
+  // The failed read of the running or the last build, as the status line
+  // says it; empty when there was none.
+  QString readFailure_;
+  QString statusBeforeFailure_;  // the status line the failed read covers
   bool saveCancelBefore_[2] = {false, false};
   std::deque<std::string> pendingImports_;  // found, not yet in the import list
   gamefiles::LoadedLists loaded_;  // each shown list file's lists as loaded or saved
   ListWatch* watch_ = nullptr;
   QTimer* gameCheck_ = nullptr;
   bool gameRunning_ = false;
+  bool saving_ = false;  // a save or restore is writing (or waiting for) the files
+  int lastSaveRestarts_ = 0;
   QString statusBeforeGame_;  // the status line the game's note covers
   QString captionBeforeBuild_;
   QPointer<QWidget> focusBeforeBuild_;

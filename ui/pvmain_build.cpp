@@ -1,5 +1,6 @@
 // Building the import list from the characters' lists, the known-players
-// file and the chat logs, on the window's thread.
+// file and the chat logs, on the window's thread (the scans of chat logs and
+// dropped texts read on threads of their own).
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include "gamefiles/filenames.h"
 #include "gamefiles/knownplayers.h"
 #include "gamefiles/listrules.h"
+#include "gamefiles/nametextfile.h"
 #include "platform/files.h"
 #include "tarnlib/entries.h"
 #include "tarnlib/settings.h"
@@ -78,7 +80,7 @@ void TfMain::bBuildClick() {
   });
 }
 
-void TfMain::RunAsBuild(const std::function<void()>& steps) {
+bool TfMain::RunAsBuild(const std::function<void()>& steps) {
   EnterBuildState();
   std::exception_ptr error;
   try {
@@ -87,7 +89,13 @@ void TfMain::RunAsBuild(const std::function<void()>& steps) {
     error = std::current_exception();
   }
   LeaveBuildState();
+  const bool readFailed = !readFailure_.isEmpty();
+  if (readFailed) {
+    statusBeforeFailure_ = gStatusPanel->text();
+    gStatusPanel->setText(readFailure_);
+  }
   if (error) std::rethrow_exception(error);
+  return !readFailed;
 }
 
 void TfMain::EnterBuildState() {
@@ -116,6 +124,10 @@ void TfMain::EnterBuildState() {
   bCancel->setEnabled(false);
   if (ImportListStale) cImport->Clear();
   ImportListStale = false;
+  // This build reads again: an earlier one's failed read is no longer news.
+  if (!readFailure_.isEmpty() && gStatusPanel->text() == readFailure_)
+    gStatusPanel->setText(statusBeforeFailure_);
+  readFailure_.clear();
   g_lastBreath = std::chrono::steady_clock::now();
   g_flushChunk = kFirstFlushChunk;
 }
@@ -202,7 +214,21 @@ void TfMain::ImportFromLog(const std::string& entry) {
   ImportLogFile(platform::FindFile(GameDir, fileName), FromFileName(fileName));
 }
 
-bool TfMain::ImportLogFile(const std::string& path, const QString& shownName) {
+gamefiles::ScanResult TfMain::ImportLogFile(const std::string& path, const QString& shownName) {
+  return ImportScanned(shownName, [&](const gamefiles::ScanCallbacks& callbacks) {
+    return gamefiles::ScanChatLog(path, callbacks);
+  });
+}
+
+gamefiles::ScanResult TfMain::ImportTextFile(const std::string& path, const QString& shownName) {
+  return ImportScanned(shownName, [&](const gamefiles::ScanCallbacks& callbacks) {
+    return gamefiles::ScanNameTextFile(path, callbacks);
+  });
+}
+
+gamefiles::ScanResult TfMain::ImportScanned(
+    const QString& shownName,
+    const std::function<gamefiles::ScanResult(const gamefiles::ScanCallbacks&)>& scan) {
   Label9->setText("Reading " + shownName + "...");
   Label9->show();
   gamefiles::ScanCallbacks callbacks;
@@ -215,10 +241,21 @@ bool TfMain::ImportLogFile(const std::string& path, const QString& shownName) {
   callbacks.breathe = [this] { Breathe(); };
   callbacks.breatheEvery = kBreatheInterval;
   callbacks.stopRequested = &StopRequested;
-  const gamefiles::ScanResult result = gamefiles::ScanChatLog(path, callbacks);
-  FlushAllPendingImports(StopEnds::LogScan);
+  std::string readError;
+  callbacks.readError = &readError;
+  const gamefiles::ScanResult result = scan(callbacks);
+  FlushAllPendingImports(StopEnds::Scan);
   Label9->hide();
-  return result != gamefiles::ScanResult::NotOpened;
+  if (result == gamefiles::ScanResult::ReadFailed && readFailure_.isEmpty()) {
+    // The names read before the failure stay, and the build ends there as
+    // a stop ends it, saying why: the import list is known to be partial.
+    // The system gives its words in the local encoding.
+    const QString words =
+        QString::fromLocal8Bit(readError.data(), static_cast<qsizetype>(readError.size()));
+    readFailure_ = " Could not read " + shownName + " to its end: " + words;
+    StopRequested = true;
+  }
+  return result;
 }
 
 void TfMain::ImportName(std::string name) { pendingImports_.push_back(std::move(name)); }
@@ -243,9 +280,9 @@ void TfMain::FlushPendingImports() {
 void TfMain::FlushAllPendingImports(StopEnds stop) {
   while (!pendingImports_.empty()) {
     // The scan finds names faster than a large list takes them in. A stop
-    // keeps those already listed, the names of the log's first lines up to
+    // keeps those already listed, the names of the file's first lines up to
     // some line, as a stop at that line would, and ends the build at once.
-    if (stop == StopEnds::LogScan && StopRequested) {
+    if (stop == StopEnds::Scan && StopRequested) {
       pendingImports_.clear();
       break;
     }

@@ -69,10 +69,12 @@ void TfMain::SetListedCounter() {
 void TfMain::LoadCharacterLists(const std::string& entry) {
   if (entry.empty()) return;
   const std::string fileName = gamefiles::ListFileName(entry);
-  std::vector<gamefiles::ListSlot> fileSlots =
-      gamefiles::ReadListFile(platform::FindFile(GameDir, fileName));
+  const gamefiles::ListFileState file = gamefiles::ReadListFileState(GameDir, fileName);
   // What the file held, for telling at Save whether it changed meanwhile.
-  loaded_[fileName] = gamefiles::NamesOfSlots(fileSlots);
+  loaded_[fileName] = gamefiles::LoadedFrom(file);
+  const std::vector<gamefiles::ListSlot> fileSlots =
+      file.file.error.empty() ? gamefiles::ParseListFile(file.file.bytes)
+                              : std::vector<gamefiles::ListSlot>(gamefiles::MaxListEntries);
   std::vector<std::string> friends, ignored, imports;
   for (const gamefiles::ListSlot& slot : fileSlots) {
     if (StopRequested) break;

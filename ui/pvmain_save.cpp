@@ -1,7 +1,11 @@
 // Saving the lists without losing anything: what the game (or anything else)
-// wrote to a list file meanwhile is merged, the game running is flagged
-// before a save, and every file a save replaces is kept first, so that an
-// earlier save can be put back.
+// wrote to a list file meanwhile is merged, a file is replaced only while it
+// still is what the save read, damage to a file never counts as names
+// removed, the game running is flagged before a save, and every file a save
+// replaces is kept first, so that an earlier save can be put back. The
+// sequence itself is gamefiles/listwrite.h; this file asks and shows.
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -18,6 +22,8 @@
 #include "gamefiles/listfile.h"
 #include "gamefiles/listmerge.h"
 #include "gamefiles/listrules.h"
+#include "gamefiles/listwrite.h"
+#include "gamefiles/restore.h"
 #include "platform/datafiles.h"
 #include "platform/error.h"
 #include "platform/files.h"
@@ -49,29 +55,20 @@ QString FilesNamed(const std::vector<std::string>& names) {
   return QString::number(static_cast<qsizetype>(names.size())) + " files";
 }
 
-// The local time a save is named by.
-std::string SaveStamp() {
-  return QDateTime::currentDateTime().toString("yyyy-MM-dd HH-mm-ss").toStdString();
-}
-
-QString SaveTime(const std::string& stamp) {
-  const QDateTime time =
-      QDateTime::fromString(QString::fromStdString(stamp), "yyyy-MM-dd HH-mm-ss");
-  return time.isValid()
-             ? QLocale().toString(time.date(), QLocale::ShortFormat) + " " + time.toString("HH:mm:ss")
-             : QString::fromStdString(stamp);
-}
-
-// The file a list file is saved into, as a file in the data folder: for
-// messages naming it.
-QString BackupPath(const std::string& saveFolder, const std::string& fileName) {
-  return FromFileName(platform::data::Utf8ToGameName(
-      saveFolder + platform::data::Separator() + platform::data::GameNameToUtf8(fileName)));
+// When a save was made, in local date and time.
+QString SaveTime(const gamefiles::Backups::Save& save) {
+  QDateTime time = QDateTime::fromString(QString::fromStdString(save.stamp), "yyyy-MM-dd HH-mm-ss");
+  if (!time.isValid()) return QString::fromStdString(save.stamp);
+  if (save.utc) {
+    time.setTimeSpec(Qt::UTC);
+    time = time.toLocalTime();
+  }
+  return QLocale().toString(time.date(), QLocale::ShortFormat) + " " + time.toString("HH:mm:ss");
 }
 
 // A row of the restore dialog: when, and what the lists held before.
-QString SaveRow(const std::string& stamp, const gamefiles::ListNames& lists) {
-  return SaveTime(stamp) + "  -  " + QString::number(lists.friends.size()) + " friends, " +
+QString SaveRow(const gamefiles::Backups::Save& save, const gamefiles::ListNames& lists) {
+  return SaveTime(save) + "  -  " + QString::number(lists.friends.size()) + " friends, " +
          QString::number(lists.ignored.size()) + " ignored";
 }
 
@@ -82,10 +79,27 @@ int ChooseSave(QWidget* parent, const QStringList& rows) {
   return dialog.exec() == QDialog::Accepted ? dialog.Chosen() : -1;
 }
 
-gamefiles::ListNames AtMostLimit(gamefiles::ListNames lists) {
-  if (lists.friends.size() > MaxListEntries) lists.friends.resize(MaxListEntries);
-  if (lists.ignored.size() > MaxListEntries) lists.ignored.resize(MaxListEntries);
-  return lists;
+// The window's turn while a save waits for a file the game is writing: it
+// repaints and answers, but takes no clicks or keys meanwhile.
+gamefiles::WaitHooks WindowWaits() {
+  gamefiles::WaitHooks hooks;
+  hooks.breathe = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+  return hooks;
+}
+
+// `done`: "saved"; `again`: "save".
+QString BusyStatus(const std::string& file, const char* done, const char* again) {
+  return " " + FromFileName(file) + " is being written: nothing was " + done + ", " + again +
+         " again in a moment";
+}
+
+// What the status line says of files that lost their lists while the window
+// showed them.
+QString DamageStatus(const std::vector<std::string>& damaged, bool server) {
+  const QString verb = damaged.size() == 1 ? " lost its lists" : " lost their lists";
+  return " " + FilesNamed(damaged) + verb +
+         (server ? ": the shown names stay, and Save writes them to the characters' files"
+                 : ": Save puts the shown names back");
 }
 
 }  // namespace
@@ -171,17 +185,72 @@ bool TfMain::SaveLists() {
   const bool server = tarn::IsServerEntry(e);
   if (!ConfirmSave(e)) return false;
 
-  std::vector<gamefiles::ListFileState> files;
-  for (const std::string& name : ListFileNamesOf(e))
-    files.push_back(gamefiles::ReadListFileState(GameDir, name));
-  const gamefiles::SavePlan plan =
-      gamefiles::PlanSave(loaded_, ShownLists(), files);
+  const gamefiles::ListNames shown = ShownLists();
+  gamefiles::SavePlan plan;
+  gamefiles::WriteJob job;
+  job.gameDir = GameDir;
+  job.fileNames = ListFileNamesOf(e);
+  job.backupRoot = platform::data::BackupRoot();
+  job.label = server ? gamefiles::ServerSaveLabel(tarn::ServerOfEntry(e))
+                     : tarn::CharacterOfEntry(e) + "_" + tarn::ServerOfEntry(e);
+  job.plan = [&](const std::vector<gamefiles::ListFileState>& files,
+                 const gamefiles::LoadedLists& rebased) {
+    gamefiles::LoadedLists base = loaded_;
+    for (const auto& [name, file] : rebased) base[name] = file;
+    plan = gamefiles::PlanSave(base, shown, files);
+    gamefiles::WritePlan write;
+    write.stop = plan.overLimit;
+    for (size_t i = 0; i < files.size() && !write.stop; ++i) {
+      // A server's character whose file is gone gets none made: it may have
+      // been moved away on purpose. A single character's file is made again.
+      if (server && std::find(plan.vanishedFiles.begin(), plan.vanishedFiles.end(),
+                              files[i].name) != plan.vanishedFiles.end())
+        continue;
+      write.writes.push_back({i, plan.lists});
+    }
+    return write;
+  };
 
-  if (plan.overLimit) {
-    // Nothing is written: the user decides which names go.
-    for (const gamefiles::ListFileState& file : files) loaded_[file.name] = file.lists;
+  if (server) {
+    bExit->setEnabled(false);
+    DisableListControls();
+  } else {
+    SetScreenCursor(ScreenCursor::AppStart);
+  }
+  // The window stays unsaved, with its lists, whenever nothing or not all
+  // was written.
+  const auto stayUnsaved = [this] {
+    saving_ = false;
+    bSave->setEnabled(true);
+    UpdateControls();
+    cChar->setEnabled(false);
+    bCancel->setEnabled(true);
+  };
+  gamefiles::WriteResult result;
+  saving_ = true;
+  try {
+    result = gamefiles::RunListWrite(job, WindowWaits());
+  } catch (...) {
+    stayUnsaved();
+    throw;
+  }
+  saving_ = false;
+  lastSaveRestarts_ = result.restarts;
+
+  if (result.kind == gamefiles::WriteResult::Kind::Busy) {
+    stayUnsaved();
+    gStatusPanel->setText(BusyStatus(result.busyFile, "saved", "save"));
+    return false;
+  }
+  if (result.kind == gamefiles::WriteResult::Kind::Stopped) {
+    // Nothing is written: the user decides which names go. The files'
+    // changes are in the shown lists now; damaged files keep their base.
+    for (const gamefiles::ListFileState& file : result.files)
+      if (std::find(plan.damagedFiles.begin(), plan.damagedFiles.end(), file.name) ==
+          plan.damagedFiles.end())
+        loaded_[file.name] = gamefiles::LoadedFrom(file);
     ShowLists(plan.lists);
-    EnterUnsavedState();
+    stayUnsaved();
     tarn::ShowWarning(ToFileName(
         "Merged with the changes made meanwhile to " + FilesNamed(plan.changedFiles) +
         ", the lists hold more than " + QString::number(MaxListEntries) +
@@ -189,48 +258,22 @@ bool TfMain::SaveLists() {
     return false;
   }
 
-  try {
-    if (server) {
-      bExit->setEnabled(false);
-      DisableListControls();
-    } else {
-      SetScreenCursor(ScreenCursor::AppStart);
-    }
-    // Every file is kept before the first one changes: a backup that cannot
-    // be made stops the save with every file as it was.
-    gamefiles::Backups backups(platform::data::BackupRoot(), GameDir);
-    std::vector<gamefiles::Backups::File> kept;
-    for (const gamefiles::ListFileState& file : files)
-      if (file.exists) kept.push_back({file.name, file.bytes});
-    const std::string label = server ? gamefiles::ServerSaveLabel(tarn::ServerOfEntry(e))
-                                     : tarn::CharacterOfEntry(e) + "_" + tarn::ServerOfEntry(e);
-    const std::string saveFolder = backups.Keep(SaveStamp(), label, kept);
-    for (const gamefiles::ListFileState& file : files) {
-      try {
-        gamefiles::WriteListFile(file.path, plan.lists.friends, plan.lists.ignored);
-      } catch (const platform::DamagedFileError& damaged) {
-        throw platform::PlatformError(
-            std::string(damaged.what()) + ", and it could not be restored: its previous content is kept in " +
-            ToFileName(BackupPath(saveFolder, file.name)));
-      }
-      loaded_[file.name] = AtMostLimit(plan.lists);
-    }
-    backups.Prune(ListFileNamesOf(e));
-  } catch (...) {
-    // The files written before the failing one hold the new lists; the
-    // window keeps its lists and stays in the unsaved-changes state.
-    bSave->setEnabled(true);
-    UpdateControls();
-    cChar->setEnabled(false);
-    bCancel->setEnabled(true);
-    throw;
-  }
-
+  // The base is what the written bytes read back, so this save is never
+  // taken for a change made meanwhile.
+  for (const auto& [name, file] : result.written) loaded_[name] = file;
+  QString status;
   if (!plan.changedFiles.empty()) {
     ShowLists(plan.lists);
-    gStatusPanel->setText(" Merged with changes made meanwhile to " +
-                          FilesNamed(plan.changedFiles));
+    status = " Merged with changes made meanwhile to " + FilesNamed(plan.changedFiles);
   }
+  if (!plan.vanishedFiles.empty()) {
+    const QString gone = FilesNamed(plan.vanishedFiles);
+    status += (status.isEmpty() ? " " : "; ") +
+              (server ? gone + (plan.vanishedFiles.size() == 1 ? " is" : " are") +
+                            " gone and got no lists"
+                      : gone + " was gone: it was made again with the lists");
+  }
+  if (!status.isEmpty()) gStatusPanel->setText(status);
   UpdateControls();  // the counters of merged lists; a server's busy state ends
   cChar->setEnabled(true);
   bSave->setEnabled(false);
@@ -242,16 +285,39 @@ bool TfMain::SaveLists() {
 
 void TfMain::ListFilesChanged() {
   if (loaded_.empty()) return;
-  // The lists busy, or a dialog open over them that may hold a row's index:
-  // look again later.
-  if (building_ || !bExit->isEnabled() || QApplication::activeModalWidget()) {
+  // The lists busy, a save under way, or a dialog open over them that may
+  // hold a row's index: look again later.
+  if (building_ || saving_ || !bExit->isEnabled() || QApplication::activeModalWidget()) {
     watch_->Retry();
     return;
   }
+  const std::string e = SelectedEntry();
   std::vector<gamefiles::ListFileState> files;
-  for (const std::string& name : ListFileNamesOf(SelectedEntry()))
-    files.push_back(gamefiles::ReadListFileState(GameDir, name));
+  for (const std::string& name : ListFileNamesOf(e)) {
+    gamefiles::ListFileState file;
+    // Still being written: the watcher says so again once it is done.
+    if (!gamefiles::ReadWhenQuiet(GameDir, name, {}, gamefiles::kQuietTime, file)) {
+      watch_->Retry();
+      return;
+    }
+    files.push_back(std::move(file));
+  }
+  std::vector<std::string> damaged;
+  for (const gamefiles::ListFileState& file : files) {
+    const auto it = loaded_.find(file.name);
+    if (gamefiles::DamageOf(it == loaded_.end() ? nullptr : &it->second, file) !=
+        gamefiles::Damage::None)
+      damaged.push_back(file.name);
+  }
   const std::vector<std::string> changed = gamefiles::ChangedFiles(loaded_, files);
+  if (!damaged.empty()) {
+    // A damaged file tells nothing of the names wanted: they stay shown, and
+    // Save writes them back. The base stays as loaded, so Save still merges
+    // what the other files gained.
+    if (!HasUnsavedChanges()) EnterUnsavedState();
+    gStatusPanel->setText(DamageStatus(damaged, tarn::IsServerEntry(e)));
+    return;
+  }
   if (changed.empty()) return;
   if (HasUnsavedChanges()) {
     gStatusPanel->setText(" " + FilesNamed(changed) +
@@ -260,7 +326,7 @@ void TfMain::ListFilesChanged() {
   }
   std::vector<gamefiles::ListNames> lists;
   for (const gamefiles::ListFileState& file : files) {
-    loaded_[file.name] = file.lists;
+    loaded_[file.name] = gamefiles::LoadedFrom(file);
     lists.push_back(file.lists);
   }
   const bool saveEnabled = bSave->isEnabled();
@@ -278,7 +344,7 @@ void TfMain::ListFilesChanged() {
 bool TfMain::RestoreAllowed() const {
   const std::string e = SelectedEntry();
   // Putting back a server's files reloads its lists: not over unsaved edits.
-  return !e.empty() && !building_ && bExit->isEnabled() &&
+  return !e.empty() && !building_ && !saving_ && bExit->isEnabled() &&
          !(tarn::IsServerEntry(e) && HasUnsavedChanges());
 }
 
@@ -292,65 +358,87 @@ void TfMain::RestoreEarlierLists() {
   const std::string name = gamefiles::ListFileName(e);
   gamefiles::Backups backups(platform::data::BackupRoot(), GameDir);
   const std::vector<gamefiles::Backups::Save> saves = backups.SavesOfFile(name);
-  std::vector<gamefiles::ListNames> lists;
   QStringList rows;
-  for (const gamefiles::Backups::Save& save : saves) {
-    lists.push_back(backups.ListsOf(save, name));
-    rows << SaveRow(save.stamp, lists.back());
-  }
+  for (const gamefiles::Backups::Save& save : saves)
+    rows << SaveRow(save, backups.ListsOf(save, name));
   const int chosen = ChooseSave(this, rows);
   if (chosen < 0) return;
+  const gamefiles::Backups::Save& save = saves[static_cast<size_t>(chosen)];
+  // Read whole before anything changes: a copy that cannot be read stops here.
+  const std::vector<gamefiles::KeptFile> kept = gamefiles::KeptListsOf(backups, save, {name});
+  if (kept.empty()) return;
+  if (HasUnsavedChanges() &&
+      modal::Show(this, "Warning",
+                  "Replace the unsaved changes to the lists with the lists as they were before "
+                  "the save of " + SaveTime(save) + "?",
+                  modal::Icon::Warning, modal::Yes | modal::No) != modal::Yes)
+    return;
   // Unsaved changes: Save writes them the usual way, keeping what they replace.
-  ShowLists(lists[static_cast<size_t>(chosen)]);
+  ShowLists(kept.front().lists);
   EnterUnsavedState();
-  gStatusPanel->setText(" Restored the lists as they were before the save of " +
-                        SaveTime(saves[static_cast<size_t>(chosen)].stamp) +
+  gStatusPanel->setText(" Restored the lists as they were before the save of " + SaveTime(save) +
                         ": Save writes them back");
 }
 
 void TfMain::RestoreServer(const std::string& e) {
   gamefiles::Backups backups(platform::data::BackupRoot(), GameDir);
   const std::string label = gamefiles::ServerSaveLabel(tarn::ServerOfEntry(e));
+  const std::vector<std::string> entryFiles = ListFileNamesOf(e);
   const std::vector<gamefiles::Backups::Save> saves = backups.SavesLabelled(label);
   QStringList rows;
   for (const gamefiles::Backups::Save& save : saves) {
     std::vector<gamefiles::ListNames> files;
-    for (const std::string& name : save.files) files.push_back(backups.ListsOf(save, name));
-    rows << SaveRow(save.stamp, gamefiles::UnionOfLists(files));
+    for (const std::string& name : entryFiles)
+      for (const std::string& file : save.files)
+        if (platform::SameFileName(file, name)) files.push_back(backups.ListsOf(save, file));
+    rows << SaveRow(save, gamefiles::UnionOfLists(files));
   }
   const int chosen = ChooseSave(this, rows);
   if (chosen < 0) return;
   const gamefiles::Backups::Save& save = saves[static_cast<size_t>(chosen)];
-  const QString question = "Put back the Friends/Ignored lists of " +
-                           QString::number(static_cast<qsizetype>(save.files.size())) +
-                           " characters' files as they were before the save of " +
-                           SaveTime(save.stamp) + "?";
+  const std::vector<gamefiles::KeptFile> kept = gamefiles::KeptListsOf(backups, save, entryFiles);
+  if (kept.empty())
+    throw platform::PlatformError("The save of " + ToFileName(SaveTime(save)) +
+                                  " kept no list file of this server's characters");
+  CheckGameRunning();
+  // One question, the game's note folded into it, as Save asks.
+  const QString question =
+      "Put back the Friends/Ignored lists of " + QString::number(static_cast<qsizetype>(kept.size())) +
+      " characters' files as they were before the save of " + SaveTime(save) + "?" +
+      (gameRunning_ ? QString("\n\n") + kGameRunningWarning : QString());
   if (modal::Show(this, "Warning", question, modal::Icon::Warning, modal::Yes | modal::No) !=
       modal::Yes)
     return;
 
-  // The files as they are now are kept first, so the restore can be undone.
-  std::vector<gamefiles::ListFileState> files;
-  std::vector<gamefiles::Backups::File> kept;
-  for (const std::string& name : save.files) {
-    files.push_back(gamefiles::ReadListFileState(GameDir, name));
-    if (files.back().exists) kept.push_back({name, files.back().bytes});
-  }
+  gamefiles::WriteJob job;
+  job.gameDir = GameDir;
+  for (const gamefiles::KeptFile& file : kept) job.fileNames.push_back(file.name);
+  job.backupRoot = platform::data::BackupRoot();
+  job.label = label;  // the files as they are now are kept, so the restore can be undone
+  job.plan = [&](const std::vector<gamefiles::ListFileState>& files, const gamefiles::LoadedLists&) {
+    gamefiles::WritePlan write;
+    for (size_t i = 0; i < files.size(); ++i) write.writes.push_back({i, kept[i].lists});
+    return write;
+  };
   bExit->setEnabled(false);
   DisableListControls();
+  gamefiles::WriteResult result;
+  saving_ = true;
   try {
-    backups.Keep(SaveStamp(), label, kept);
-    // The lists go back; whatever else the game keeps in the files stays.
-    for (const gamefiles::ListFileState& file : files) {
-      const gamefiles::ListNames lists = backups.ListsOf(save, file.name);
-      gamefiles::WriteListFile(file.path, lists.friends, lists.ignored);
-    }
-    backups.Prune(save.files);
+    result = gamefiles::RunListWrite(job, WindowWaits());
   } catch (...) {
+    saving_ = false;
     LoadServerCharacters();
     throw;
   }
+  saving_ = false;
   LoadServerCharacters();
-  gStatusPanel->setText(" Restored the lists of " + FilesNamed(save.files) +
-                        " as they were before the save of " + SaveTime(save.stamp));
+  if (result.kind == gamefiles::WriteResult::Kind::Busy) {
+    gStatusPanel->setText(BusyStatus(result.busyFile, "restored", "restore"));
+    return;
+  }
+  std::vector<std::string> names;
+  for (const gamefiles::KeptFile& file : kept) names.push_back(file.name);
+  gStatusPanel->setText(" Restored the lists of " + FilesNamed(names) +
+                        " as they were before the save of " + SaveTime(save));
 }

@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <numeric>
 
+#include "gamefiles/chatlog.h"
 #include "gamefiles/listfile.h"
 #include "gamefiles/listrules.h"
 #include "gamefiles/namelist.h"
@@ -142,17 +143,22 @@ void TfMain::ImportDroppedFiles(const QStringList& paths) {
   if (!MayReceiveNames() || paths.isEmpty()) return;
   int added = 0, read = 0;
   QStringList refused;
-  RunAsBuild([&] {
+  const bool readFailed = !RunAsBuild([&] {
     const int before = cImport->Count();
     for (const QString& path : paths) {
-      // A stop during a chat log ends the whole drop, as it ends a build.
+      // A stop, or a read that fails, during a scan ends the whole drop, as
+      // it ends a build.
       if (StopRequested) break;
       DroppedFile file = ReadDroppedFile(path);
-      if (file.kind == DroppedFile::Kind::ChatLog) {
-        if (ImportLogFile(ToFileName(path), file.name))
+      if (file.kind == DroppedFile::Kind::ChatLog || file.kind == DroppedFile::Kind::Text) {
+        const gamefiles::ScanResult result =
+            file.kind == DroppedFile::Kind::ChatLog ? ImportLogFile(ToFileName(path), file.name)
+                                                    : ImportTextFile(ToFileName(path), file.name);
+        const QString refusal = ScanRefusal(result);
+        if (refusal.isEmpty())
           ++read;
         else
-          refused << file.name + " (cannot be read)";
+          refused << file.name + " (" + refusal + ")";
       } else if (file.kind == DroppedFile::Kind::Names) {
         Label9->setText("Reading " + file.name + "...");
         Label9->show();
@@ -166,5 +172,6 @@ void TfMain::ImportDroppedFiles(const QStringList& paths) {
     }
     added = cImport->Count() - before;
   });
-  gStatusPanel->setText(DropReport(added, read, refused));
+  // A failed read has the status line to itself.
+  if (!readFailed) gStatusPanel->setText(DropReport(added, read, refused));
 }

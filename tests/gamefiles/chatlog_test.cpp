@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gamefiles/lineend.h"
+#include "support/readfault.h"
 #include "support/testenv.h"
 
 namespace gamefiles {
@@ -482,5 +483,53 @@ TEST_P(ChatLogScan, RandomLogMatchesThePlainRules) {
   EXPECT_EQ(scan.result, ScanResult::Finished);
   EXPECT_EQ(scan.names, ExpectedNames(text));
 }
+
+#ifndef _WIN32
+// A read that fails part-way (a network drive gone, a disk removed) is no end
+// of the log: the names of the lines ended before the failing place stay and
+// the scan says why it ended, wherever the place falls.
+TEST_P(ChatLogScan, ReadFailingMidwayKeepsTheNamesOfTheLinesBeforeIt) {
+  testenv::TempDir dir;
+  const std::string path = dir.file("log.txt");
+  std::string text = DistinctNameLines(25000);
+  ASSERT_GT(text.size(), kFileBlock);
+  // A line longer than a block runs on past the second boundary.
+  const size_t longStart = text.size();
+  text += Line("[1] Long (" + std::string(kFileBlock, 'y') + ")") + "\r\n";
+  const size_t longEnd = text.size() - 2;
+  ASSERT_LT(longStart, 2 * kFileBlock - 4096);
+  ASSERT_GT(longEnd, 2 * kFileBlock + 4096);
+  for (int i = 0; i < 20000; ++i) text += Line("[1] Later" + std::to_string(i) + " (x)") + "\r\n";
+  testenv::WriteFile(path, text);
+
+  const struct {
+    const char* where;
+    size_t offset;
+  } cases[] = {
+      {"at the start", 0},
+      {"inside a line of the first block", 1000},
+      {"the last byte of the first block", kFileBlock - 1},
+      {"at the first boundary", kFileBlock},
+      {"inside a line run on past its block", 2 * kFileBlock + 4096},
+      {"between a CR and its LF", longEnd + 1},
+      {"right after a line end", longEnd + 2},
+      {"where the file ends", text.size()},
+  };
+  for (const auto& c : cases) {
+    const readfault::FailingReads failing(path, c.offset);
+    Scan scan;
+    std::string error;
+    ScanCallbacks callbacks;
+    callbacks.onNames = [&](Names n) { Append(scan.names, n); };
+    callbacks.readError = &error;
+    scan.result = ScanLog(path, callbacks);
+    EXPECT_EQ(scan.result, ScanResult::ReadFailed) << c.where;
+    EXPECT_EQ(error, readfault::FailureText()) << c.where;
+    const size_t lastEnd = text.find_last_of("\r\n", c.offset == 0 ? 0 : c.offset - 1);
+    const size_t cut = c.offset == 0 || lastEnd == std::string::npos ? 0 : lastEnd + 1;
+    EXPECT_EQ(scan.names, ExpectedNames(text.substr(0, cut))) << c.where;
+  }
+}
+#endif
 
 }  // namespace

@@ -40,19 +40,28 @@ TEST(MergeNames, Table) {
     EXPECT_EQ(gamefiles::MergeNames(c.base, c.shown, c.current), c.merged) << c.what;
 }
 
+// A list file holding `lists` as the game writes it, or, with `bytes`
+// given, holding exactly those.
 gamefiles::ListFileState File(const std::string& name, const gamefiles::ListNames& lists,
                               bool exists = true) {
-  gamefiles::ListFileState file;
-  file.name = name;
+  platform::FileSnapshot file;
   file.exists = exists;
-  file.lists = lists;
-  return file;
+  if (exists) file.bytes = gamefiles::ListFileText("[Socials]\r\nPage1=x\r\n", lists.friends, lists.ignored);
+  return gamefiles::ListFileStateOf(name, name, file);
 }
+gamefiles::ListFileState FileOf(const std::string& name, const std::string& bytes) {
+  platform::FileSnapshot file;
+  file.exists = true;
+  file.bytes = bytes;
+  return gamefiles::ListFileStateOf(name, name, file);
+}
+
+gamefiles::LoadedFile Loaded(const gamefiles::ListNames& lists) { return {lists, true, true, true}; }
 
 TEST(PlanSave, UnchangedFilesGetTheShownListsAsTheyStand) {
   // An edit leaves a name out of order; the file gets it where it is shown.
   const gamefiles::ListNames shown{{"Zed", "Arn"}, {"Bob"}};
-  const gamefiles::LoadedLists loaded{{"A_x.ini", {{"Arn", "Cal"}, {"Bob"}}}};
+  const gamefiles::LoadedLists loaded{{"A_x.ini", Loaded({{"Arn", "Cal"}, {"Bob"}})}};
   const auto plan = gamefiles::PlanSave(loaded, shown, {File("A_x.ini", {{"Arn", "Cal"}, {"Bob"}})});
   EXPECT_TRUE(plan.changedFiles.empty());
   EXPECT_EQ(plan.lists, shown);
@@ -61,28 +70,79 @@ TEST(PlanSave, UnchangedFilesGetTheShownListsAsTheyStand) {
 
 TEST(PlanSave, AServerMergesTheUnionOfItsFiles) {
   // Loaded: A had Arn, B had Bob; the user removed Arn and added Dan.
-  const gamefiles::LoadedLists loaded{{"A_x.ini", {{"Arn"}, {}}}, {"B_x.ini", {{"Bob"}, {"Ugly"}}}};
+  const gamefiles::LoadedLists loaded{{"A_x.ini", Loaded({{"Arn"}, {}})},
+                                      {"B_x.ini", Loaded({{"Bob"}, {"Ugly"}})}};
   const gamefiles::ListNames shown{{"Bob", "Dan"}, {"Ugly"}};
-  // Meanwhile B's file gained Cal and lost its ignored name; A's was deleted.
+  // Meanwhile B's file gained Cal and lost its ignored name; A's was deleted,
+  // which removes nothing.
   const auto plan = gamefiles::PlanSave(
       loaded, shown, {File("A_x.ini", {}, false), File("B_x.ini", {{"Bob", "Cal"}, {}})});
-  EXPECT_EQ(plan.changedFiles, (Names{"A_x.ini", "B_x.ini"}));
+  EXPECT_EQ(plan.changedFiles, (Names{"B_x.ini"}));
+  EXPECT_EQ(plan.vanishedFiles, (Names{"A_x.ini"}));
   EXPECT_EQ(plan.lists.friends, (Names{"Bob", "Cal", "Dan"}));
   EXPECT_TRUE(plan.lists.ignored.empty());
 }
 
 TEST(PlanSave, AMergeOverTheLimitIsFlagged) {
   Names many;
-  for (int i = 0; i < 100; ++i) many.push_back("Name" + std::to_string(1000 + i));
+  for (int i = 0; i < 99; ++i) many.push_back("Name" + std::to_string(1000 + i));
   Names withNew = many;
   withNew.push_back("Zz");
-  const gamefiles::LoadedLists loaded{{"A_x.ini", {many, {}}}};
+  const gamefiles::LoadedLists loaded{{"A_x.ini", Loaded({many, {}})}};
   Names current = many;
   current.push_back("Ingame");  // 101 once the user's name comes in
   const auto plan =
       gamefiles::PlanSave(loaded, {withNew, {}}, {File("A_x.ini", {current, {}})});
   EXPECT_TRUE(plan.overLimit);
-  EXPECT_EQ(plan.lists.friends.size(), 102u);
+  EXPECT_EQ(plan.lists.friends.size(), 101u);
+}
+
+// Damage tells nothing of the names the user wants: the merge removes no
+// shown name because of it, and takes only names the file gained.
+TEST(PlanSave, DamagedFilesRemoveNothing) {
+  const gamefiles::ListNames base{{"Arn", "Bob"}, {"Ugly"}};
+  const std::string whole =
+      gamefiles::ListFileText("[Socials]\r\nPage1=x\r\n", {"Arn", "Bob", "Cal"}, {"Ugly"});
+  const std::string cutAtCal = whole.substr(0, whole.find("Friend2=") + 9);  // "Friend2=C", cut
+  const std::string cutAfterArn = whole.substr(0, whole.find("Ignored0=") + 5);
+  const struct {
+    const char* what;
+    gamefiles::ListFileState now;
+    gamefiles::Damage damage;
+    Names friends, ignored;  // what the save writes; the user added Dan
+  } cases[] = {
+      {"vanished", File("A_x.ini", {}, false), gamefiles::Damage::Vanished,
+       {"Arn", "Bob", "Dan"}, {"Ugly"}},
+      {"emptied", FileOf("A_x.ini", ""), gamefiles::Damage::Emptied, {"Arn", "Bob", "Dan"},
+       {"Ugly"}},
+      {"cut off in a name: the name cut short is nobody's", FileOf("A_x.ini", cutAtCal),
+       gamefiles::Damage::CutOff, {"Arn", "Bob", "Dan"}, {"Ugly"}},
+      {"cut off before its ignored list", FileOf("A_x.ini", cutAfterArn),
+       gamefiles::Damage::CutOff, {"Arn", "Bob", "Cal", "Dan"}, {"Ugly"}},
+      {"its ignored section lost",
+       FileOf("A_x.ini", gamefiles::ListFileText("", {"Arn", "Bob"}, {}).substr(
+                             0, gamefiles::ListFileText("", {"Arn", "Bob"}, {}).find("[Ignored]"))),
+       gamefiles::Damage::SectionLost, {"Arn", "Bob", "Dan"}, {"Ugly"}},
+      {"whole, the game removed Bob and Ugly: the removals stand", File("A_x.ini", {{"Arn"}, {}}),
+       gamefiles::Damage::None, {"Arn", "Dan"}, {}},
+  };
+  const gamefiles::LoadedLists loaded{{"A_x.ini", Loaded(base)}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(gamefiles::DamageOf(&loaded.at("A_x.ini"), c.now), c.damage) << c.what;
+    const auto plan = gamefiles::PlanSave(loaded, {{"Arn", "Bob", "Dan"}, {"Ugly"}}, {c.now});
+    EXPECT_EQ(plan.lists.friends, c.friends) << c.what;
+    EXPECT_EQ(plan.lists.ignored, c.ignored) << c.what;
+    EXPECT_EQ(!plan.damagedFiles.empty(), c.damage != gamefiles::Damage::None) << c.what;
+  }
+}
+
+// A file missing when loaded and still missing is no damage: a character
+// the game has not written a list file for yet.
+TEST(PlanSave, AFileMissingSinceTheLoadIsNoDamage) {
+  const gamefiles::LoadedLists loaded{{"A_x.ini", {}}};
+  const auto plan = gamefiles::PlanSave(loaded, {{"Arn"}, {}}, {File("A_x.ini", {}, false)});
+  EXPECT_TRUE(plan.damagedFiles.empty());
+  EXPECT_TRUE(plan.changedFiles.empty());
 }
 
 }  // namespace

@@ -67,9 +67,15 @@ inline std::vector<std::string> ChildEnvironment(const std::string& role, Env en
   return out;
 }
 
-// Runs the role in a child process and returns its exit status (kTrue or
-// kFalse when the role ran), or -1 when it could not be run.
-inline int RunSelf(const std::string& role, const Env& env = {}) {
+#ifdef _WIN32
+using Child = intptr_t;  // the process handle _spawnve gives
+#else
+using Child = pid_t;
+#endif
+
+// Starts the role in a child process and goes on; -1 when it could not be
+// started.
+inline Child StartSelf(const std::string& role, const Env& env = {}) {
   const std::string exe = platform::ExecutablePath();
   std::vector<std::string> vars = ChildEnvironment(role, env);
   std::vector<char*> envp;
@@ -80,20 +86,37 @@ inline int RunSelf(const std::string& role, const Env& env = {}) {
 #ifdef _WIN32
   std::string quoted = "\"" + exe + "\"";
   char* argv[] = {quoted.data(), filter.data(), nullptr};
-  intptr_t status = _spawnve(_P_WAIT, exe.c_str(), argv, envp.data());
-  return status < 0 ? -1 : static_cast<int>(status);
+  return _spawnve(_P_NOWAIT, exe.c_str(), argv, envp.data());
 #else
   std::string arg0 = exe;
   char* argv[] = {arg0.data(), filter.data(), nullptr};
   pid_t pid;
-  if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
-    return -1;
+  if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+  return pid;
+#endif
+}
+
+// The exit status of a child StartSelf started (kTrue or kFalse when the
+// role ran), or -1.
+inline int WaitChild(Child child) {
+  if (child == -1) return -1;
+#ifdef _WIN32
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
+  if (_cwait(&status, child, _WAIT_CHILD) == -1) return -1;
+  return status;
+#else
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) return -1;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
+}
+
+// Runs the role in a child process and returns its exit status (kTrue or
+// kFalse when the role ran), or -1 when it could not be run.
+inline int RunSelf(const std::string& role, const Env& env = {}) {
+  return WaitChild(StartSelf(role, env));
 }
 
 }  // namespace childproc

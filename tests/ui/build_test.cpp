@@ -3,6 +3,7 @@
 #include <QProgressBar>
 #include <QRadioButton>
 
+#include "support/readfault.h"
 #include "window_fixture.h"
 
 namespace {
@@ -225,6 +226,48 @@ TEST_F(BuildTest, EscapeStopsABuildAndClosingWaitsForIt) {
   // Nothing unsaved: the window closes once the build has ended.
   EXPECT_TRUE(WaitFor([] { return !fMain->isVisible(); }));
 }
+
+#ifndef _WIN32
+TEST_F(BuildTest, ALogThatCannotBeReadToItsEndEndsTheBuildAndSaysSo) {
+  // Miri's log, read before Soandso's, fails inside the line of Player30000.
+  std::string log;
+  size_t failAt = 0;
+  for (int i = 0; i < 50000; ++i) {
+    if (i == 30000) failAt = log.size() + 10;
+    log += Who("Player" + std::to_string(i));
+  }
+  testenv::WriteFile(game.file("eqlog_Miri_zeta.txt"), log);
+  Start("zeta_Soandso");
+  const QString status = fMain->StatusText();
+  {
+    const readfault::FailingReads failing(game.file("eqlog_Miri_zeta.txt"), failAt);
+    Build(fBuild->xAllOthers, true);
+  }
+  EXPECT_EQ(fMain->StatusText(), " Could not read eqlog_Miri_zeta.txt to its end: " +
+                                     QString::fromLocal8Bit(readfault::FailureText()));
+  // The names read before the failure stay; the build ends there, as on a
+  // stop, and the import list is not taken for complete.
+  EXPECT_TRUE(Has("KnownToMiri"));
+  EXPECT_TRUE(Has("Player0"));
+  EXPECT_TRUE(Has("Player29999"));
+  EXPECT_FALSE(Has("Player30000"));
+  EXPECT_FALSE(Has("KnownToSoandso"));
+  EXPECT_FALSE(Has("FromSoandsoLog"));
+  EXPECT_FALSE(fMain->Building());
+  EXPECT_FALSE(fMain->StopRequested);
+  EXPECT_FALSE(fMain->Label9->isVisible());
+  EXPECT_FALSE(fMain->pGraph->isVisible());
+  EXPECT_TRUE(fMain->bBuild->isEnabled());
+  EXPECT_EQ(ApplicationTitle(), "Palvane");
+  EXPECT_EQ(Setting("BuildOptions"), "2");
+
+  // Read again, the log gives all its names, and the failure is old news.
+  Build(fBuild->xAllOthers, true);
+  EXPECT_TRUE(Has("Player49999"));
+  EXPECT_TRUE(Has("FromSoandsoLog"));
+  EXPECT_EQ(fMain->StatusText(), status);
+}
+#endif
 
 TEST_F(BuildTest, DoubleClickShowsThePlayersRecord) {
   Start("zeta_Soandso");

@@ -247,7 +247,8 @@ TEST_F(WindowTest, FailedSaveKeepsTheFileAndTheUnsavedState) {
   QList<modal::Shown> shown = modal::TakeShown();
   ASSERT_EQ(shown.size(), 1);
   EXPECT_EQ(shown[0].caption, "Palvane");
-  EXPECT_EQ(shown[0].text, QString::fromStdString("Unable to write to " + path + "."));
+  EXPECT_EQ(shown[0].text,
+            QString::fromStdString("Unable to write to " + path + ": the file is read-only."));
   EXPECT_EQ(testenv::ReadFile(path), before);
   EXPECT_TRUE(Unsaved());
   EXPECT_TRUE(fMain->bSave->isEnabled());

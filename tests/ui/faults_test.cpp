@@ -90,13 +90,14 @@ class FaultTest : public WindowTest {
     ASSERT_TRUE(fMain->bCancel->isEnabled());
   }
 
-  // A failed save: one error box naming the file, the window still holding
-  // its lists in the unsaved-changes state.
-  void ExpectRefused(const std::string& path, const std::vector<std::string>& friends) {
+  // A failed save: one error box naming the file and why, the window still
+  // holding its lists in the unsaved-changes state.
+  void ExpectRefused(const std::string& path, const std::vector<std::string>& friends,
+                     const std::string& why) {
     const QList<modal::Shown> shown = modal::TakeShown();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].caption, "Palvane");
-    EXPECT_EQ(shown[0].text, QString::fromStdString("Unable to write to " + path + "."));
+    EXPECT_EQ(shown[0].text, QString::fromStdString("Unable to write to " + path + ": " + why + "."));
     EXPECT_TRUE(fMain->bCancel->isEnabled());
     EXPECT_FALSE(fMain->cChar->isEnabled());
     EXPECT_TRUE(fMain->bSave->isEnabled());
@@ -117,7 +118,7 @@ TEST_F(FaultTest, FileWithoutWritePermissionBits) {
   MakeAChange();
   const Snapshot before = Take(game.path());
   Click(fMain->bSave);
-  ExpectRefused(list, {"Bob"});
+  ExpectRefused(list, {"Bob"}, "the file is read-only");
   EXPECT_EQ(Take(game.path()), before);
 
   // Once writable again, the same window saves.
@@ -135,7 +136,7 @@ TEST_F(FaultTest, ImmutableFile) {
   MakeAChange();
   const Snapshot before = Take(game.path());
   Click(fMain->bSave);
-  ExpectRefused(list, {"Bob"});
+  ExpectRefused(list, {"Bob"}, "Operation not permitted");
   EXPECT_EQ(Take(game.path()), before);
 }
 
@@ -161,7 +162,7 @@ TEST_F(FaultTest, FullDisk) {
   MakeAChange();
   const Snapshot before = Take(dir);
   Click(fMain->bSave);
-  ExpectRefused(list, {"Bob"});
+  ExpectRefused(list, {"Bob"}, "No space left on device");
   EXPECT_EQ(Take(dir), before);
 
   // Room again: the save goes through.
@@ -180,7 +181,7 @@ TEST_F(FaultTest, GameFolderGoneAfterStart) {
   const Snapshot before = Take(game.path());
   MoveAway(folder, folder + "-away");
   Click(fMain->bSave);
-  ExpectRefused(list, {"Bob"});
+  ExpectRefused(list, {"Bob"}, "No such file or directory");
   EXPECT_FALSE(testenv::Exists(folder));  // not made anew
   EXPECT_EQ(Take(folder + "-away/"), before);
 }
@@ -194,7 +195,7 @@ TEST_F(FaultTest, FolderInPlaceOfTheListFile) {
   MakeAChange();
   const Snapshot before = Take(game.path());
   Click(fMain->bSave);
-  ExpectRefused(list, {"Bob"});
+  ExpectRefused(list, {"Bob"}, "Is a directory");
   EXPECT_EQ(Take(game.path()), before);
 }
 
@@ -218,7 +219,11 @@ TEST_F(FaultTest, ServerSaveStopsAtTheFailingCharacter) {
   ASSERT_EQ(shown.size(), 2);
   EXPECT_EQ(shown[0].caption, "Warning");
   EXPECT_EQ(shown[1].caption, "Palvane");
-  EXPECT_EQ(shown[1].text, QString::fromStdString("Unable to write to " + bob + "."));
+  // Arn's file was written before Bob's failed: the message says so.
+  EXPECT_TRUE(shown[1].text.startsWith(QString::fromStdString(
+      "Unable to write to " + bob + ": the file is read-only\n\nAlready written with the new "
+      "lists: Arn_zeta.ini. Their previous lists are kept in ")))
+      << shown[1].text.toStdString();
 
   const std::string arn = testenv::ReadFile(ListFile("Arn", "zeta"));
   EXPECT_EQ(Slot(arn, "Friend0"), "Yan");

@@ -301,6 +301,205 @@ TEST_F(SafetyTest, RestoringAServerPutsBackEveryFileAfterOneQuestion) {
   EXPECT_EQ(OnDisk("Miri", "zeta").friends, (NameVec{"Arn", "Cat"}));
 }
 
+// A file emptied or cut off (a crash, a full disk) says nothing of the names
+// wanted: the window keeps them and Save puts them back.
+TEST_F(SafetyTest, AFileThatLostItsListsKeepsTheShownNames) {
+  AddCharacter("Soandso", "zeta", {"Arn", "Bob"}, {"Troll"}, "[Options]\r\nChat=1\r\n");
+  const std::string whole = testenv::ReadFile(ListFile("Soandso", "zeta"));
+  Start("zeta_Soandso");
+  for (const std::string& damaged : {std::string(), whole.substr(0, whole.find("Friend1=") + 10)}) {
+    testenv::WriteFile(ListFile("Soandso", "zeta"), damaged);
+    ASSERT_TRUE(WaitFor([] { return fMain->HasUnsavedChanges(); }));
+    EXPECT_EQ(Status(), " Soandso_zeta.ini lost its lists: Save puts the shown names back");
+    EXPECT_EQ(Names(fMain->cFriends), (NameVec{"Arn", "Bob"}));
+    EXPECT_EQ(Names(fMain->cIgnored), NameVec{"Troll"});
+    EXPECT_TRUE(fMain->bSave->isEnabled());
+    Click(fMain->bSave);
+    EXPECT_EQ(OnDisk("Soandso", "zeta"), (gamefiles::ListNames{{"Arn", "Bob"}, {"Troll"}}));
+    EXPECT_FALSE(fMain->HasUnsavedChanges());
+    EXPECT_TRUE(modal::TakeShown().isEmpty());
+  }
+}
+
+// A server save writes the shown lists to the characters whose files are
+// there; a file gone (moved away, a sync tool) is not made again, and its
+// names are not taken for removed.
+TEST_F(SafetyTest, AServerSaveLeavesAVanishedFileAlone) {
+  AddCharacter("Soandso", "zeta", {"Arn"});
+  AddCharacter("Miri", "zeta", {"Cat"}, {"Troll"});
+  Start("zeta: All Characters");
+  fs::remove(ListFile("Miri", "zeta"));
+  ASSERT_TRUE(WaitFor([] { return fMain->HasUnsavedChanges(); }));
+  EXPECT_EQ(Status(), " Miri_zeta.ini lost its lists: the shown names stay, and Save writes "
+                      "them to the characters' files");
+  EXPECT_EQ(Names(fMain->cFriends), (NameVec{"Arn", "Cat"}));
+  modal::QueueAnswer(modal::Yes);
+  Click(fMain->bSave);
+  EXPECT_EQ(OnDisk("Soandso", "zeta"), (gamefiles::ListNames{{"Arn", "Cat"}, {"Troll"}}));
+  EXPECT_FALSE(testenv::Exists(ListFile("Miri", "zeta")));
+  EXPECT_EQ(Status(), " Miri_zeta.ini is gone and got no lists");
+  EXPECT_FALSE(fMain->HasUnsavedChanges());
+}
+
+// One character's file gone: its Save makes it again, and says so.
+TEST_F(SafetyTest, ACharacterSaveMakesAVanishedFileAgain) {
+  AddCharacter("Soandso", "zeta", {"Arn"});
+  Start("zeta_Soandso");
+  AddFriend("Newbie");
+  fs::remove(ListFile("Soandso", "zeta"));
+  Click(fMain->bSave);
+  EXPECT_EQ(OnDisk("Soandso", "zeta").friends, (NameVec{"Arn", "Newbie"}));
+  EXPECT_EQ(Status(), " Soandso_zeta.ini was gone: it was made again with the lists");
+}
+
+#ifndef _WIN32
+// A save that fails says why, keeps the edits unsaved and leaves no backup
+// that looks like a save; a server save that fails part-way says which
+// characters have the new lists already and where their old ones are.
+TEST_F(SafetyTest, AFailedSaveSaysWhyAndLeavesNoFalseRestorePoint) {
+  AddCharacter("Ann", "zeta", {"Arn"});
+  AddCharacter("Soandso", "zeta", {"Arn"});
+  fs::permissions(ListFile("Soandso", "zeta"), fs::perms::owner_read | fs::perms::group_read);
+  Start("zeta_Soandso");
+  AddFriend("Newbie");
+  Click(fMain->bSave);
+  QList<modal::Shown> shown = modal::TakeShown();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_EQ(shown[0].text, QString::fromStdString("Unable to write to " +
+                                                  ListFile("Soandso", "zeta") +
+                                                  ": the file is read-only."));
+  EXPECT_TRUE(fMain->HasUnsavedChanges());
+  EXPECT_TRUE(platform::data::Folders(platform::data::BackupRoot()).empty() ||
+              gamefiles::Backups(platform::data::BackupRoot(), fMain->GameDir).Saves().empty());
+
+}
+
+TEST_F(SafetyTest, AServerSaveFailingPartWaySaysWhatWasWritten) {
+  AddCharacter("Ann", "zeta", {"Arn"});
+  AddCharacter("Soandso", "zeta", {"Arn"});
+  fs::permissions(ListFile("Soandso", "zeta"), fs::perms::owner_read | fs::perms::group_read);
+  Start("zeta: All Characters");
+  AddFriend("Newbie");
+  modal::QueueAnswer(modal::Yes);
+  Click(fMain->bSave);
+  const QList<modal::Shown> shown = modal::TakeShown();
+  ASSERT_EQ(shown.size(), 2);
+  EXPECT_TRUE(shown[1].text.contains(": the file is read-only\n\nAlready written with the new "
+                                     "lists: Ann_zeta.ini. Their previous lists are kept in "))
+      << shown[1].text.toStdString();
+  EXPECT_EQ(OnDisk("Ann", "zeta").friends, (NameVec{"Arn", "Newbie"}));
+  EXPECT_EQ(gamefiles::Backups(platform::data::BackupRoot(), fMain->GameDir)
+                .SavesOfFile("Ann_zeta.ini").size(), 1u);
+  EXPECT_TRUE(fMain->HasUnsavedChanges());
+}
+#endif
+
+// Save pressed while the game keeps writing the file: nothing is written, the
+// window stays unsaved and says which file is being written.
+TEST_F(SafetyTest, ASaveWhileTheFileKeepsChangingWritesNothing) {
+  AddCharacter("Soandso", "zeta", {"Arn"});
+  Start("zeta_Soandso");
+  AddFriend("Newbie");
+  // The game began writing a moment ago and goes on.
+  fs::last_write_time(ListFile("Soandso", "zeta"), fs::file_time_type::clock::now());
+  QTimer game;
+  int writes = 0;
+  QObject::connect(&game, &QTimer::timeout, [&] {
+    AddCharacter("Soandso", "zeta", {"Arn", "Game" + std::to_string(writes++)});
+    fs::last_write_time(ListFile("Soandso", "zeta"), fs::file_time_type::clock::now());
+  });
+  game.start(50);
+  Click(fMain->bSave);
+  game.stop();
+  EXPECT_EQ(Status(), " Soandso_zeta.ini is being written: nothing was saved, save again in a moment");
+  EXPECT_EQ(OnDisk("Soandso", "zeta").friends,
+            (NameVec{"Arn", "Game" + std::to_string(writes - 1)}));
+  EXPECT_TRUE(fMain->HasUnsavedChanges());
+  EXPECT_TRUE(fMain->bSave->isEnabled());
+  EXPECT_TRUE(modal::TakeShown().isEmpty());
+  EXPECT_TRUE(gamefiles::Backups(platform::data::BackupRoot(), fMain->GameDir).Saves().empty());
+}
+
+// A name the file reader trims ("  Spaced  ") is saved and read back without
+// any change seen on disk.
+TEST_F(SafetyTest, TheProgramsOwnSaveIsNoChangeMadeMeanwhile) {
+  AddCharacter("Soandso", "zeta", {"Arn"});
+  Start("zeta_Soandso");
+  AddFriend("  Spaced  ");
+  Click(fMain->bSave);
+  fMain->gStatusPanel->setText(" quiet");
+  QTest::qWait(1200);
+  EXPECT_EQ(Status(), " quiet");
+  AddFriend("Cal");
+  Click(fMain->bSave);
+  EXPECT_EQ(Status(), " quiet");
+}
+
+// Restore puts back exactly what a save kept of the entry's own files:
+// nothing else in the save's folder, and nothing at all when a kept file
+// cannot be read.
+TEST_F(SafetyTest, RestorePutsBackOnlyAndExactlyWhatItKept) {
+  AddCharacter("Soandso", "zeta", {"Arn"});
+  AddCharacter("Miri", "zeta", {"Cat"});
+  Start("zeta: All Characters");
+  modal::QueueAnswer(modal::Yes);
+  Click(fMain->bSave);
+  modal::TakeShown();
+  gamefiles::Backups backups(platform::data::BackupRoot(), fMain->GameDir);
+  const auto save = backups.Saves().at(0);
+  // Something else in the save's folder, and a copy named like no character.
+  testenv::WriteFile(save.folder + "/desktop.ini", "[.ShellClassInfo]\r\n");
+  testenv::WriteFile(save.folder + "/Copy_zeta.ini", "[Friends]\r\nFriend0=Copied\r\n");
+#ifndef _WIN32
+  // Another character whose name differs only in letter case.
+  testenv::WriteFile(save.folder + "/miri_zeta.ini", "[Friends]\r\nFriend0=Wrong\r\n");
+#endif
+  ChooseNewestSave();
+  modal::QueueAnswer(modal::Yes);
+  PressCtrlR();
+  EXPECT_EQ(OnDisk("Miri", "zeta").friends, NameVec{"Cat"});
+  EXPECT_EQ(OnDisk("Soandso", "zeta").friends, NameVec{"Arn"});
+  EXPECT_FALSE(testenv::Exists(fMain->GameDir + "desktop.ini"));
+  EXPECT_FALSE(testenv::Exists(fMain->GameDir + "Copy_zeta.ini"));
+  modal::TakeShown();
+
+  // A kept file without lists stops the restore before any file changes.
+  const auto newest = backups.Saves().at(0);
+  testenv::WriteFile(newest.folder + "/Miri_zeta.ini", "");
+  const std::string miri = testenv::ReadFile(ListFile("Miri", "zeta"));
+  const std::string soandso = testenv::ReadFile(ListFile("Soandso", "zeta"));
+  ChooseNewestSave();
+  PressCtrlR();
+  const QList<modal::Shown> shown = modal::TakeShown();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown[0].text.contains("Miri_zeta.ini holds no Friends or Ignored list"))
+      << shown[0].text.toStdString();
+  EXPECT_EQ(testenv::ReadFile(ListFile("Miri", "zeta")), miri);
+  EXPECT_EQ(testenv::ReadFile(ListFile("Soandso", "zeta")), soandso);
+}
+
+// A character's restore over unsaved edits asks first.
+TEST_F(SafetyTest, RestoreOverUnsavedEditsAsks) {
+  AddCharacter("Soandso", "zeta", {"Arn"});
+  Start("zeta_Soandso");
+  AddFriend("Bob");
+  Click(fMain->bSave);
+  AddFriend("Cal");
+  ChooseNewestSave();
+  modal::QueueAnswer(modal::No);
+  PressCtrlR();
+  QList<modal::Shown> shown = modal::TakeShown();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_EQ(shown[0].caption, "Warning");
+  EXPECT_EQ(shown[0].buttons, modal::Yes | modal::No);
+  EXPECT_TRUE(shown[0].text.startsWith("Replace the unsaved changes to the lists"));
+  EXPECT_EQ(Names(fMain->cFriends), (NameVec{"Arn", "Bob", "Cal"}));
+  ChooseNewestSave();
+  modal::QueueAnswer(modal::Yes);
+  PressCtrlR();
+  EXPECT_EQ(Names(fMain->cFriends), NameVec{"Arn"});
+}
+
 #ifndef _WIN32
 // A stand-in for the game, under the game's name for this test program.
 class GameRunning {

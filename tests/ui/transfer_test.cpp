@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "support/readfault.h"
 #include "window_fixture.h"
 
 namespace {
@@ -423,6 +424,90 @@ TEST_F(TransferTest, ADroppedLogIsScannedAsABuildScansOneAndStopsOnEscape) {
   EXPECT_TRUE(fMain->cChar->isEnabled());
   EXPECT_FALSE(fMain->bStop->isEnabled());
 }
+
+TEST_F(TransferTest, ALargeDroppedTextIsReadAsALogIsAndStopKeepsItsFirstNames) {
+  AddCharacter("Soandso", "zeta", {"Arn"});
+  Start("zeta_Soandso");
+  testenv::TempDir elsewhere;
+  std::string text;
+  for (int i = 0; i < 400000; ++i) text += "Player" + std::to_string(i) + "\r\n";
+  testenv::WriteFile(elsewhere.file("names.txt"), text);
+  testenv::WriteFile(elsewhere.file("after.txt"), "AfterTheText\n");
+
+  QString reading;
+  bool stopOn = false;
+  auto* stopper = new QTimer(fMain);
+  stopper->setInterval(5);
+  QObject::connect(stopper, &QTimer::timeout, [&] {
+    if (fMain->Building() && fMain->cImport->Count() > 1000) {
+      stopper->stop();
+      reading = fMain->Label9->text();
+      stopOn = fMain->bStop->isEnabled() && !fMain->bBuild->isEnabled();
+      QTest::mouseClick(fMain->bStop, Qt::LeftButton);
+    }
+  });
+  stopper->start();
+  EXPECT_TRUE(Deliver(fMain->cImport,
+                      FilesData({elsewhere.file("names.txt"), elsewhere.file("after.txt")}).get()));
+  ASSERT_TRUE(WaitFor([] { return !fMain->Building(); }));
+  EXPECT_EQ(reading, "Reading names.txt...");
+  EXPECT_TRUE(stopOn);
+  // The names of the file's first lines up to some line; the file after it
+  // is not read.
+  EXPECT_GT(fMain->cImport->Count(), 1000);
+  EXPECT_LT(fMain->cImport->Count(), 400000);
+  int listed = 0;
+  for (int i = 0; i < fMain->cImport->Count(); ++i)
+    listed += fMain->cImport->Item(i).rfind("Player", 0) == 0;
+  EXPECT_TRUE(fMain->cImport->IndexOf("Player0") >= 0);
+  EXPECT_TRUE(fMain->cImport->IndexOf("Player" + std::to_string(listed - 1)) >= 0);
+  EXPECT_LT(fMain->cImport->IndexOf("Player" + std::to_string(listed)), 0);
+  EXPECT_LT(fMain->cImport->IndexOf("AfterTheText"), 0);
+  EXPECT_TRUE(fMain->StatusText().endsWith(" new names from the dropped file"))
+      << fMain->StatusText().toStdString();
+  EXPECT_FALSE(fMain->StopRequested);
+  EXPECT_FALSE(fMain->Label9->isVisible());
+  EXPECT_TRUE(fMain->cImport->isEnabled());
+}
+
+#ifndef _WIN32
+TEST_F(TransferTest, ADroppedFileThatCannotBeReadToItsEndSaysSo) {
+  AddCharacter("Soandso", "zeta", {"Arn"});
+  Start("zeta_Soandso");
+  testenv::TempDir elsewhere;
+  testenv::WriteFile(elsewhere.file("after.txt"), "AfterTheFile\n");
+  const struct {
+    const char* name;
+    std::string (*line)(const std::string& name);
+  } cases[] = {
+      {"names.txt", [](const std::string& name) { return name + "\r\n"; }},
+      {"eqlog_Big_zeta.txt", [](const std::string& name) { return Who(name); }},
+  };
+  for (const auto& c : cases) {
+    // Fails inside the line of Player60000.
+    std::string text;
+    size_t failAt = 0;
+    for (int i = 0; i < 100000; ++i) {
+      if (i == 60000) failAt = text.size() + 3;
+      text += c.line("Player" + std::to_string(i));
+    }
+    testenv::WriteFile(elsewhere.file(c.name), text);
+    const readfault::FailingReads failing(elsewhere.file(c.name), failAt);
+    fMain->cImport->Clear();
+    EXPECT_TRUE(Deliver(fMain->cImport,
+                        FilesData({elsewhere.file(c.name), elsewhere.file("after.txt")}).get()));
+    ASSERT_TRUE(WaitFor([] { return !fMain->Building(); }));
+    EXPECT_EQ(fMain->StatusText(), QString(" Could not read ") + c.name + " to its end: " +
+                                       QString::fromLocal8Bit(readfault::FailureText()));
+    EXPECT_EQ(fMain->cImport->Count(), 60000) << c.name;
+    EXPECT_GE(fMain->cImport->IndexOf("Player59999"), 0) << c.name;
+    EXPECT_LT(fMain->cImport->IndexOf("Player60000"), 0) << c.name;
+    EXPECT_LT(fMain->cImport->IndexOf("AfterTheFile"), 0) << c.name;
+    EXPECT_FALSE(fMain->StopRequested);
+    EXPECT_FALSE(fMain->Label9->isVisible());
+  }
+}
+#endif
 
 TEST_F(TransferTest, NothingArrivesDuringABuild) {
   AddCharacter("Soandso", "zeta", {"Arn"});

@@ -15,7 +15,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -105,6 +107,11 @@ class WindowTest : public ::testing::Test {
     for (size_t i = 0; i < 100; ++i)
       text += "Ignored" + std::to_string(i) + "=" + (i < ignored.size() ? ignored[i] : "*NULL*") + "\r\n";
     testenv::WriteFile(ListFile(name, server), text);
+    // Written a while ago, as the game writes when a character camps: a
+    // save reads it at once instead of waiting for the writer to finish.
+    std::filesystem::last_write_time(
+        ListFile(name, server),
+        std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
   }
 
   std::string ListFile(const std::string& name, const std::string& server) const {

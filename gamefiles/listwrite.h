@@ -1,0 +1,81 @@
+#pragma once
+// The one sequence by which a save and a restore replace list files, so the
+// two cannot drift apart: read each file whole once it is quiet, decide what
+// to write from those bytes, keep them as a backup, replace each file only
+// while it still is what was read (else start over from a new read), prune
+// the backups. The game rewrites a file in place, key after key, whenever a
+// character camps or zones; nothing it writes meanwhile is lost.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gamefiles/listsave.h"
+
+namespace gamefiles {
+
+// How long a file must have been left alone before it is taken as whole: the
+// game writes a list file in many small writes, well inside this.
+inline constexpr std::chrono::milliseconds kQuietTime{500};
+// How long a save waits for a file that keeps being written before it gives up.
+inline constexpr std::chrono::milliseconds kBusyTime{5000};
+
+struct WaitHooks {
+  // The window's turn while a file is waited for (may be empty).
+  std::function<void()> breathe;
+  // Waits a little; empty: sleeps.
+  std::function<void(std::chrono::milliseconds)> sleep;
+};
+
+// Reads the list file once it has been quiet for kQuietTime (at once when it
+// last changed longer ago than that). False when it is still being written
+// after `patience`; `state` then holds the last read.
+bool ReadWhenQuiet(const std::string& gameDir, const std::string& name, const WaitHooks& hooks,
+                   std::chrono::milliseconds patience, ListFileState& state);
+
+// What to write into the files as read.
+struct FileWrite {
+  size_t file;      // index into the files read
+  ListNames lists;
+};
+struct WritePlan {
+  std::vector<FileWrite> writes;
+  bool stop = false;  // write nothing (the plan cannot be written)
+};
+
+struct WriteJob {
+  std::string gameDir;
+  std::vector<std::string> fileNames;  // the entry's list files, all read and backed up
+  std::string backupRoot;              // platform::data::BackupRoot()
+  std::string label;                   // what the backup is called
+  // Decides from the files as read. `rebased`: the files this job wrote
+  // before it had to start over, as those bytes read back.
+  std::function<WritePlan(const std::vector<ListFileState>& files, const LoadedLists& rebased)>
+      plan;
+  std::function<std::int64_t()> utcNow;  // seconds since 1970; empty: the system clock
+  std::chrono::milliseconds busyTime = kBusyTime;
+};
+
+struct WriteResult {
+  enum class Kind {
+    Written,  // every planned write is done
+    Stopped,  // the plan said stop: nothing written
+    Busy,     // a file kept changing: nothing written
+  } kind = Kind::Written;
+  std::vector<ListFileState> files;  // as read by the last round
+  WritePlan plan;                    // the last round's plan
+  LoadedLists written;               // each file written, as its new bytes read back
+  std::string busyFile;              // Busy: the file being written
+  std::string backupFolder;          // where the previous bytes are kept, if any
+  int restarts = 0;                  // rounds started over because a file changed
+  std::chrono::milliseconds waited{0};  // time spent waiting for quiet files
+};
+
+// Runs the sequence. Throws PlatformError when a file cannot be read or
+// written or the backup cannot be made; the message says why and, when some
+// files were written already, which ones and that their previous lists are
+// kept. A round that wrote nothing leaves no backup behind.
+WriteResult RunListWrite(const WriteJob& job, const WaitHooks& hooks);
+
+}  // namespace gamefiles

@@ -1,0 +1,182 @@
+#include "gamefiles/listwrite.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gamefiles/backups.h"
+#include "platform/error.h"
+#include "support/testenv.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+
+const std::string kSocials = "[Socials]\r\nPage1Button1Name=Camp\r\n";
+
+std::string ListFile(const Names& friends, const Names& ignored = {}) {
+  return gamefiles::ListFileText(kSocials, friends, ignored);
+}
+
+// Writes a list file as the game left it a while ago: it is read at once.
+void Put(const std::string& path, const std::string& bytes) {
+  testenv::WriteFile(path, bytes);
+  fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+}
+
+gamefiles::ListNames ListsIn(const std::string& path) {
+  return gamefiles::NamesOfSlots(gamefiles::ParseListFile(testenv::ReadFile(path)));
+}
+
+struct Game {
+  testenv::TempDir dir;
+  testenv::TempDir data;
+  gamefiles::LoadedLists loaded;
+
+  std::string path(const std::string& name) const { return dir.file(name); }
+  gamefiles::Backups backups() const { return gamefiles::Backups(data.path() + "backups", dir.path()); }
+
+  // A save of the shown lists into `names`, merged against what was loaded,
+  // as the window makes it.
+  gamefiles::WriteJob SaveJob(const Names& names, const gamefiles::ListNames& shown) {
+    gamefiles::WriteJob job;
+    job.gameDir = dir.path();
+    job.fileNames = names;
+    job.backupRoot = data.path() + "backups";
+    job.label = "Miri_zeta";
+    job.plan = [this, shown](const std::vector<gamefiles::ListFileState>& files,
+                             const gamefiles::LoadedLists& rebased) {
+      gamefiles::LoadedLists base = loaded;
+      for (const auto& [name, file] : rebased) base[name] = file;
+      const gamefiles::SavePlan plan = gamefiles::PlanSave(base, shown, files);
+      gamefiles::WritePlan write;
+      write.stop = plan.overLimit;
+      for (size_t i = 0; i < files.size(); ++i) write.writes.push_back({i, plan.lists});
+      return write;
+    };
+    return job;
+  }
+  void Load(const std::string& name) {
+    loaded[name] = gamefiles::LoadedFrom(gamefiles::ReadListFileState(dir.path(), name));
+  }
+};
+
+// The game rewrote the file after the save read it: the save starts over
+// from the new bytes, so both sides' names and the game's other sections
+// are kept, and the backup holds what the save really replaced.
+TEST(RunListWrite, AFileWrittenAfterTheReadIsReadAgain) {
+  Game game;
+  Put(game.path("Miri_zeta.ini"), ListFile({"Arn", "Bob"}));
+  game.Load("Miri_zeta.ini");
+  gamefiles::WriteJob job = game.SaveJob({"Miri_zeta.ini"}, {{"Arn", "Bob", "Dan"}, {}});
+  const auto plan = job.plan;
+  const std::string theirs = ListFile({"Arn", "Bob", "Gamey"}, {"Ugly"}) + "[Later]\r\nX=1\r\n";
+  int rounds = 0;
+  job.plan = [&](const auto& files, const auto& rebased) {
+    if (++rounds == 1) Put(game.path("Miri_zeta.ini"), theirs);
+    return plan(files, rebased);
+  };
+
+  const gamefiles::WriteResult result = gamefiles::RunListWrite(job, {});
+  EXPECT_EQ(result.kind, gamefiles::WriteResult::Kind::Written);
+  EXPECT_EQ(result.restarts, 1);
+  const std::string now = testenv::ReadFile(game.path("Miri_zeta.ini"));
+  EXPECT_EQ(ListsIn(game.path("Miri_zeta.ini")),
+            (gamefiles::ListNames{{"Arn", "Bob", "Dan", "Gamey"}, {"Ugly"}}));
+  EXPECT_EQ(now.rfind(kSocials, 0), 0u);
+  EXPECT_NE(now.find("[Later]\r\nX=1\r\n"), std::string::npos);
+  const auto saves = game.backups().Saves();
+  ASSERT_EQ(saves.size(), 1u);
+  std::string kept;
+  ASSERT_TRUE(game.backups().Read(saves[0], "Miri_zeta.ini", kept));
+  EXPECT_EQ(kept, theirs);
+  // The base is what the file reads back.
+  EXPECT_EQ(result.written.at("Miri_zeta.ini").lists, ListsIn(game.path("Miri_zeta.ini")));
+}
+
+// A file that never stops changing is not written, and no backup looks like
+// a save that happened.
+TEST(RunListWrite, AFileKeptBusyIsNotWritten) {
+  Game game;
+  Put(game.path("Miri_zeta.ini"), ListFile({"Arn"}));
+  game.Load("Miri_zeta.ini");
+  gamefiles::WriteJob job = game.SaveJob({"Miri_zeta.ini"}, {{"Arn", "Dan"}, {}});
+  job.busyTime = std::chrono::milliseconds(300);
+  int writes = 0;
+  gamefiles::WaitHooks hooks;
+  hooks.sleep = [&](std::chrono::milliseconds) {
+    testenv::WriteFile(game.path("Miri_zeta.ini"), ListFile({"Arn", "G" + std::to_string(++writes)}));
+  };
+  // It changed a moment ago: the save waits for quiet, which never comes.
+  testenv::WriteFile(game.path("Miri_zeta.ini"), ListFile({"Arn"}));
+  const gamefiles::WriteResult result = gamefiles::RunListWrite(job, hooks);
+  EXPECT_EQ(result.kind, gamefiles::WriteResult::Kind::Busy);
+  EXPECT_EQ(result.busyFile, "Miri_zeta.ini");
+  EXPECT_GT(writes, 0);
+  EXPECT_EQ(ListsIn(game.path("Miri_zeta.ini")).friends,
+            (Names{"Arn", "G" + std::to_string(writes)}));
+  EXPECT_TRUE(game.backups().Saves().empty());
+}
+
+// A save that writes nothing leaves no restore point and says why; a server
+// save that fails part-way says which files have the new lists already.
+TEST(RunListWrite, AFailedWriteSaysWhyAndWhatWasWritten) {
+#ifndef _WIN32
+  Game game;
+  Put(game.path("Ann_zeta.ini"), ListFile({"Arn"}));
+  Put(game.path("Bob_zeta.ini"), ListFile({"Arn"}));
+  game.Load("Ann_zeta.ini");
+  game.Load("Bob_zeta.ini");
+  fs::permissions(game.path("Bob_zeta.ini"), fs::perms::owner_read | fs::perms::group_read);
+  const std::string before = testenv::ReadFile(game.path("Bob_zeta.ini"));
+
+  try {
+    gamefiles::RunListWrite(game.SaveJob({"Bob_zeta.ini"}, {{"Arn", "Dan"}, {}}), {});
+    ADD_FAILURE() << "no error";
+  } catch (const platform::PlatformError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Unable to write to " + game.path("Bob_zeta.ini") + ": the file is read-only");
+  }
+  EXPECT_TRUE(game.backups().Saves().empty());
+
+  try {
+    gamefiles::RunListWrite(game.SaveJob({"Ann_zeta.ini", "Bob_zeta.ini"}, {{"Arn", "Dan"}, {}}),
+                            {});
+    ADD_FAILURE() << "no error";
+  } catch (const platform::PlatformError& e) {
+    const std::string message = e.what();
+    EXPECT_EQ(message.rfind("Unable to write to " + game.path("Bob_zeta.ini") +
+                                ": the file is read-only\n\nAlready written with the new lists: "
+                                "Ann_zeta.ini. Their previous lists are kept in ",
+                            0),
+              0u)
+        << message;
+  }
+  EXPECT_EQ(ListsIn(game.path("Ann_zeta.ini")).friends, (Names{"Arn", "Dan"}));
+  EXPECT_EQ(testenv::ReadFile(game.path("Bob_zeta.ini")), before);
+  ASSERT_EQ(game.backups().Saves().size(), 1u);
+#endif
+}
+
+// The plan may refuse (merged lists over the limit): nothing is written and
+// no backup is left.
+TEST(RunListWrite, AStoppedPlanWritesNothing) {
+  Game game;
+  Put(game.path("Miri_zeta.ini"), ListFile({"Arn"}));
+  const std::string before = testenv::ReadFile(game.path("Miri_zeta.ini"));
+  gamefiles::WriteJob job = game.SaveJob({"Miri_zeta.ini"}, {});
+  job.plan = [](const auto&, const auto&) {
+    gamefiles::WritePlan plan;
+    plan.stop = true;
+    return plan;
+  };
+  EXPECT_EQ(gamefiles::RunListWrite(job, {}).kind, gamefiles::WriteResult::Kind::Stopped);
+  EXPECT_EQ(testenv::ReadFile(game.path("Miri_zeta.ini")), before);
+  EXPECT_TRUE(game.backups().Saves().empty());
+}
+
+}  // namespace
