@@ -266,6 +266,16 @@ bool TfMain::SaveLists() {
     ShowLists(plan.lists);
     status = " Merged with changes made meanwhile to " + FilesNamed(plan.changedFiles);
   }
+  std::vector<std::string> repaired;  // damaged, there, and written again
+  for (const std::string& name : plan.damagedFiles)
+    if (result.written.count(name) &&
+        std::find(plan.vanishedFiles.begin(), plan.vanishedFiles.end(), name) ==
+            plan.vanishedFiles.end())
+      repaired.push_back(name);
+  if (!repaired.empty())
+    status += (status.isEmpty() ? " " : "; ") + FilesNamed(repaired) +
+              (repaired.size() == 1 ? " had lost its lists" : " had lost their lists") +
+              ", now written back";
   if (!plan.vanishedFiles.empty()) {
     const QString gone = FilesNamed(plan.vanishedFiles);
     status += (status.isEmpty() ? " " : "; ") +

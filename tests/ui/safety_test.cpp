@@ -316,6 +316,7 @@ TEST_F(SafetyTest, AFileThatLostItsListsKeepsTheShownNames) {
     EXPECT_TRUE(fMain->bSave->isEnabled());
     Click(fMain->bSave);
     EXPECT_EQ(OnDisk("Soandso", "zeta"), (gamefiles::ListNames{{"Arn", "Bob"}, {"Troll"}}));
+    EXPECT_EQ(Status(), " Soandso_zeta.ini had lost its lists, now written back");
     EXPECT_FALSE(fMain->HasUnsavedChanges());
     EXPECT_TRUE(modal::TakeShown().isEmpty());
   }
