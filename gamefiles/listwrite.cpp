@@ -14,6 +14,9 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr milliseconds kLookEvery{20};
+// How often a replacement refused while the file did not change is tried
+// again before the refusal is reported.
+constexpr int kRefusalsTried = 10;
 
 void Wait(const WaitHooks& hooks) {
   if (hooks.sleep)
@@ -47,6 +50,16 @@ std::string Joined(const LoadedLists& files) {
 std::string CopyPath(const std::string& folder, const std::string& name) {
   return platform::data::Utf8ToGameName(folder + platform::data::Separator() +
                                         platform::data::GameNameToUtf8(name));
+}
+
+// A replacement refused while another program had the file open to write
+// it (Windows will not replace a file in use): when the file has changed
+// since it was read, that was the game writing, and the save starts over.
+bool WrittenMeanwhile(const ListFileState& file, const WaitHooks& hooks) {
+  Wait(hooks);
+  const platform::FileSnapshot now = platform::ReadFileSnapshot(file.path);
+  return now.exists != file.file.exists || !(now.marks == file.file.marks) ||
+         now.bytes != file.file.bytes;
 }
 
 }  // namespace
@@ -85,6 +98,7 @@ WriteResult RunListWrite(const WriteJob& job, const WaitHooks& hooks) {
   const Clock::time_point start = Clock::now();
   Backups backups(job.backupRoot, job.gameDir);
   bool replacedAny = false;
+  int refusals = 0;
 
   // A failure: a backup that holds no replaced file is no restore point.
   const auto fail = [&](std::string message) {
@@ -154,7 +168,11 @@ WriteResult RunListWrite(const WriteJob& job, const WaitHooks& hooks) {
       if (!file.exists() || bytes != file.file.bytes) {
         const platform::ReplaceResult replaced =
             platform::ReplaceFileContentChecked(file.path, bytes, &file.file);
-        if (replaced.outcome == platform::ReplaceOutcome::Changed) {
+        // Refused while unchanged: another program holds it a moment (a
+        // reader, or the game about to write); tried again a few times.
+        if (replaced.outcome == platform::ReplaceOutcome::Changed ||
+            (replaced.outcome == platform::ReplaceOutcome::Unchanged &&
+             (WrittenMeanwhile(file, hooks) || ++refusals <= kRefusalsTried))) {
           changed = file.name;
           break;
         }

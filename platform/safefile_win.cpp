@@ -3,7 +3,8 @@
 // The new content goes to a temporary file in the target's folder and is
 // flushed to the disk; ReplaceFileA then puts it in the target's place and
 // gives it the target's attributes, times and security (MoveFileExA for a
-// file that does not exist yet). A reader, or a crash, sees the old content
+// file that does not exist yet, and under Wine, whose ReplaceFileA is not
+// one step). A reader, or a crash, sees the old content
 // or the new one, never a mixture; when anything fails the temporary file is
 // removed and the target is as it was. The caller may ask for the target to
 // be replaced only while it still is what it read: it is read again and
@@ -20,6 +21,7 @@
 #include "platform/stillasread.h"
 #include "platform/systemerror.h"
 #include "platform/tempname.h"
+#include "platform/wine.h"
 
 namespace platform {
 namespace {
@@ -242,18 +244,32 @@ ReplaceResult ReplaceFileContentChecked(const std::string& path, std::string_vie
   const ReplaceResult changed{ReplaceOutcome::Changed, ""};
   const ReplaceResult replaced{ReplaceOutcome::Replaced, ""};
 
+  // The attributes a user gave the file, which a rename (and Wine's
+  // ReplaceFileA) does not carry over; the content is in place either way.
+  const auto keepAttributes = [&] {
+    const DWORD now = GetFileAttributesA(path.c_str());
+    if (now != INVALID_FILE_ATTRIBUTES &&
+        (now & kKeptAttributes) != (attributes & kKeptAttributes)) {
+      const DWORD wanted = (now & FILE_ATTRIBUTE_ARCHIVE) | (attributes & kKeptAttributes);
+      SetFileAttributesA(path.c_str(), wanted ? wanted : FILE_ATTRIBUTE_NORMAL);
+    }
+    return replaced;
+  };
+  if (exists && RunsUnderWine()) {
+    // Wine's ReplaceFileA moves the old file away and deletes it before it
+    // moves the new one in. For that moment no file has the name, and the
+    // game writing a key then makes a new file of that key alone, after
+    // which the new content cannot go in and the old is gone. There a rename
+    // over the file (MoveFileExA) is the system's own, which has no such
+    // moment.
+    if (MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return keepAttributes();
+    return discard(Failed(GetLastError()));
+  }
   if (exists) {
     if (ReplaceFileA(path.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                     nullptr, nullptr)) {
-      // Wine's ReplaceFileA drops them; the content is in place either way.
-      const DWORD now = GetFileAttributesA(path.c_str());
-      if (now != INVALID_FILE_ATTRIBUTES &&
-          (now & kKeptAttributes) != (attributes & kKeptAttributes)) {
-        const DWORD wanted = (now & FILE_ATTRIBUTE_ARCHIVE) | (attributes & kKeptAttributes);
-        SetFileAttributesA(path.c_str(), wanted ? wanted : FILE_ATTRIBUTE_NORMAL);
-      }
-      return replaced;
-    }
+                     nullptr, nullptr))
+      return keepAttributes();
     const DWORD err = GetLastError();
     // The target was taken away after the old content had been moved aside
     // (without a backup name the system then drops it): the new content is

@@ -27,26 +27,27 @@ std::string Env(const char* name) {
   return value ? value : "";
 }
 
-// The game camping a character: it knows the lists the file held when it
-// began, plus a name of its own, and writes every key through the profile
-// functions, which rewrite the whole file for each.
+// The game camping a character: it writes every key through the profile
+// functions, which rewrite the whole file for each: the lists the file held
+// when it began, plus a name of its own. It says when its first change is
+// written, so that the test presses Save during or after the write: a save
+// finished before the game begins is lost to it whatever a program does (a
+// real game writes the lists of its own memory: the running-game warning says
+// so).
 bool GameWrites() {
   const std::string path = Env("PALVANE_STANDIN_FILE");
   Sleep(static_cast<DWORD>(std::atoi(Env("PALVANE_STANDIN_DELAY").c_str())));
-  char value[1024];
-  Names friends, ignored;
+  gamefiles::ListNames lists = gamefiles::NamesOfSlots(gamefiles::ReadListFile(path));
+  // Its own name first, so that every slot after it changes: the profile
+  // functions leave the file alone for a key that keeps its value, and the
+  // write is to go on without a pause. It begins with a key that changes.
+  lists.friends.insert(lists.friends.begin(), Env("PALVANE_STANDIN_NAME"));
+  if (!WritePrivateProfileStringA("Options", "Camped", lists.friends.front().c_str(), path.c_str()))
+    return false;
+  testenv::WriteFile(path + ".writing", "");
   for (int i = 0; i < 100; ++i) {
     for (auto [section, key, names] :
-         {std::tuple{"Friends", "Friend", &friends}, std::tuple{"Ignored", "Ignored", &ignored}}) {
-      GetPrivateProfileStringA(section, (key + std::to_string(i)).c_str(), "", value, sizeof value,
-                               path.c_str());
-      if (value[0] && std::string(value) != "*NULL*") names->push_back(value);
-    }
-  }
-  friends.push_back(Env("PALVANE_STANDIN_NAME"));
-  for (int i = 0; i < 100; ++i) {
-    for (auto [section, key, names] :
-         {std::tuple{"Friends", "Friend", &friends}, std::tuple{"Ignored", "Ignored", &ignored}}) {
+         {std::tuple{"Friends", "Friend", &lists.friends}, std::tuple{"Ignored", "Ignored", &lists.ignored}}) {
       const size_t slot = static_cast<size_t>(i);
       const std::string name = slot < names->size() ? (*names)[slot] : "*NULL*";
       if (!WritePrivateProfileStringA(section, (key + std::to_string(i)).c_str(), name.c_str(),
@@ -119,6 +120,8 @@ TEST(RunListWriteOnWindows, SavesWhileTheGameWritesWithTheProfileFunctionsLoseNo
                                 {"PALVANE_STANDIN_NAME", own},
                                 {"PALVANE_STANDIN_DELAY", std::to_string(delay(random))}});
     ASSERT_NE(child, -1);
+    for (int i = 0; i < 2000 && !testenv::Exists(game.path + ".writing"); ++i) Sleep(5);
+    DeleteFileA((game.path + ".writing").c_str());
     Sleep(static_cast<DWORD>(delay(random)));
     gamefiles::WriteResult result = gamefiles::RunListWrite(game.SaveJob(loaded, shown), {});
     ASSERT_EQ(childproc::WaitChild(child), childproc::kTrue);

@@ -87,6 +87,12 @@ Scan ScanFile(const std::string& path, bool stopAtFirstBatch = false) {
 
 // Decoding a text in two pieces, cut anywhere, gives the text of one piece.
 TEST(TextDecoder, EveryEncodingWhereverThePiecesAreCut) {
+#ifdef _WIN32
+  // The system's conversion marks each half of a character beyond U+FFFF.
+  const std::string kBeyondTheCodePage = "??";
+#else
+  const std::string kBeyondTheCodePage = "?";
+#endif
   const struct {
     const char* what;
     std::string bytes;
@@ -95,7 +101,7 @@ TEST(TextDecoder, EveryEncodingWhereverThePiecesAreCut) {
       {"no mark", "Zo\xEB\r\nArn\x1a", "Zo\xEB\r\nArn\x1a"},
       {"no mark, a NUL", std::string("Arn\0Bo", 6), std::nullopt},
       {"UTF-8", "\xEF\xBB\xBFZo\xC3\xAB \xE2\x82\xAC \xE4\xB8\xAD \xF0\x9F\x98\x80!",
-       "Zo\xEB \x80 ? ?!"},
+       "Zo\xEB \x80 ? " + kBeyondTheCodePage + "!"},
       {"UTF-8, a NUL", std::string("\xEF\xBB\xBF" "a\0b", 6), std::string("a\0b", 3)},
       {"UTF-8, a mark after the mark", "\xEF\xBB\xBF\xEF\xBB\xBF" "a", "?a"},
       {"UTF-8 cut off at its end", "\xEF\xBB\xBF" "ab\xE2\x82", "ab"},
@@ -105,12 +111,12 @@ TEST(TextDecoder, EveryEncodingWhereverThePiecesAreCut) {
       {"UTF-8 stray continuation", "\xEF\xBB\xBF" "a\x80" "b", std::nullopt},
       {"UTF-8 sequence broken off", "\xEF\xBB\xBF" "a\xE2\x82" "b", std::nullopt},
       {"UTF-16LE", std::string("\xFF\xFEZ\0o\0\xEB\0\r\0\n\0\x1a\0=\xD8\0\xDE", 18),
-       "Zo\xEB\r\n\x1a?"},
+       "Zo\xEB\r\n\x1a" + kBeyondTheCodePage},
       {"UTF-16BE", std::string("\xFE\xFF\0Z\0o\0\xEB", 8), "Zo\xEB"},
       {"UTF-16, a lone surrogate and an odd byte at the end",
        std::string("\xFF\xFE\0\xDC" "a\0b", 7), "?a"},
       {"UTF-32LE", std::string("\xFF\xFE\0\0Z\0\0\0\xAC\x20\0\0", 12), "Z\x80"},
-      {"UTF-32BE", std::string("\0\0\xFE\xFF\0\0\0Z\0\x01\xF6\0", 12), "Z?"},
+      {"UTF-32BE", std::string("\0\0\xFE\xFF\0\0\0Z\0\x01\xF6\0", 12), "Z" + kBeyondTheCodePage},
       {"UTF-32 past U+10FFFF", std::string("\xFF\xFE\0\0Z\0\x11\0", 8), std::nullopt},
       {"a mark alone", "\xEF\xBB\xBF", ""},
   };

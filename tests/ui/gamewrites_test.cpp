@@ -39,9 +39,12 @@ void WriteWhole(const std::string& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The game camping a character: it knows the lists the file held when it
-// began, with one name of its own added and one removed, and writes them slot
-// by slot, each slot a whole rewrite of the file.
+// The game camping a character: it writes the lists the file held the
+// moment it began, with one name of its own added and one removed, slot by
+// slot, each slot a whole rewrite of the file. (A real game writes the lists
+// of its own memory, so a save finished before it camps is lost to it
+// whatever a program does: the running-game warning says so. A save made
+// while it writes must lose nothing.)
 void GameWrites(const std::string& path, const std::string& own, const std::string& gone,
                 std::mt19937 random) {
   std::uniform_int_distribution<int> pause(0, 1500);  // microseconds between keys
