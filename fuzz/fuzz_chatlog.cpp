@@ -1,9 +1,14 @@
 // The chat-log scanner against a plain model of its rules: the text ends at
 // the first Ctrl-Z, lines end at CR, LF or CR LF, each line's name comes from
 // the who-listing rule, and each name is reported once, in the order first
-// seen, by one thread or several. The rule itself (NameInLine) is checked
-// against the same rule written plainly with string searches, and the scan
-// runs with every line-end search.
+// seen, on the calling thread or by one thread or several. The rule itself
+// (NameInLine) is checked against the same rule written plainly with string
+// searches, and the scan runs with every line-end search.
+//
+// Starting threads costs far more than scanning a short input, so most
+// inputs are scanned on the calling thread (the same blocks and the same
+// merge) and one in 256 by threads as well (a threaded scan waits for its
+// threads to be scheduled, milliseconds on a busy machine).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +44,7 @@ std::optional<std::string_view> PlainName(std::string_view line) {
   return rest.substr(0, open);
 }
 
+// `threads` 0: on the calling thread.
 std::vector<std::string> Scan(std::string_view text,
                               const gamefiles::LineEndSearch& search, unsigned threads) {
   std::vector<std::string> names;
@@ -47,6 +53,7 @@ std::vector<std::string> Scan(std::string_view text,
     names.insert(names.end(), found.begin(), found.end());
   };
   callbacks.threads = threads;
+  callbacks.onCallingThread = threads == 0;
   const auto result = gamefiles::ScanChatText(text, callbacks, search);
   Check(result == gamefiles::ScanResult::Finished, "a scan did not finish");
   return names;
@@ -80,12 +87,19 @@ std::vector<std::string> Model(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::vector<std::string> model = Model(text);
+  // Decided by the input's bytes, so that a crash found on the threaded
+  // path reproduces, and by all of them, so that an input kept for what the
+  // threads reached does not make its mutations threaded too.
+  std::uint32_t hash = 2166136261u;  // FNV-1a
+  for (size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 16777619u;
+  const bool threaded = hash % 256 == 0;
   for (const gamefiles::LineEndSearch& search : gamefiles::LineEndSearches()) {
-    const std::vector<std::string> scanned = Scan(text, search, 1);
+    const std::vector<std::string> scanned = Scan(text, search, 0);
     Check(scanned == model, "the scan and the line rule disagree");
-    // More threads than most texts have blocks; the order of the names does
-    // not depend on the search, so one search is enough.
-    if (&search == &gamefiles::LineEndSearches()[0]) {
+    // One thread, then more threads than most texts have blocks; the order
+    // of the names does not depend on the search, so one search is enough.
+    if (threaded && &search == &gamefiles::LineEndSearches()[0]) {
+      Check(Scan(text, search, 1) == model, "a scan by one thread disagrees");
       Check(Scan(text, search, 3) == model, "a scan by three threads disagrees");
     }
 
@@ -103,6 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t count = 0;
   stopped.onNames = [&](std::vector<std::string> names) { count += names.size(); };
   stopped.stopRequested = &stop;
+  stopped.onCallingThread = !threaded;
   (void)gamefiles::ScanChatText(text, stopped);
   Check(count == 0, "a stopped scan reported a name");
   return 0;

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tarnlib/wineprefixes.h"
+#include "tarnlib/wineregistry.h"
 
 namespace {
 

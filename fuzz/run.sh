@@ -17,7 +17,8 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" --target fuzz_all -j"$jobs" >/dev/null
 
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(profile regfile chatlog entries cmdline namemarker winereg)
+[ ${#targets[@]} -gt 0 ] ||
+  targets=(profile regfile chatlog entries cmdline namemarker winereg steamfiles nametext)
 
 # Longer inputs where a line or a file can cross the scanner's 4096-byte blocks.
 max_len() {

@@ -153,9 +153,13 @@ unsigned ThreadsFor(const ScanCallbacks& callbacks) {
   return callbacks.threads > 0 ? callbacks.threads : std::min(2u, platform::UsableProcessors());
 }
 
+// The blocks scanned so far that come next in file order (perhaps none),
+// waiting for them at most until the time given.
+using NextBlocks = std::function<std::vector<BlockNames>(Clock::time_point)>;
+
 // The calling thread's part: the blocks' names in file order, in batches
 // between the window's turns.
-ScanResult TakeInOrder(BlockQueue& queue, const ScanCallbacks& callbacks) {
+ScanResult TakeInOrder(const NextBlocks& next, const ScanCallbacks& callbacks) {
   SeenNames seen;
   std::vector<std::string> batch;
   const auto report = [&] {
@@ -171,7 +175,7 @@ ScanResult TakeInOrder(BlockQueue& queue, const ScanCallbacks& callbacks) {
   for (;;) {
     const Clock::time_point due =
         callbacks.breathe ? lastBreath + callbacks.breatheEvery : Clock::time_point::max();
-    for (BlockNames& block : queue.TakeReady(taken.empty() ? due : Clock::now())) {
+    for (BlockNames& block : next(taken.empty() ? due : Clock::now())) {
       taken.push_back(std::move(block));
     }
     while (!taken.empty()) {
@@ -263,6 +267,19 @@ ScanResult ScanChatText(std::string_view text, const ScanCallbacks& callbacks,
 
 ScanResult ScanBlocks(const std::function<std::unique_ptr<BlockScan>()>& newScan,
                       unsigned threads, const ScanCallbacks& callbacks) {
+  if (callbacks.onCallingThread) {
+    // One block at each call: the merge sees it before the next is scanned.
+    const std::unique_ptr<BlockScan> scanner = newScan();
+    const std::atomic<bool> never{false};
+    std::uint64_t index = 0;
+    return TakeInOrder(
+        [&](Clock::time_point) {
+          std::vector<BlockNames> blocks;
+          blocks.push_back(scanner->Scan(index++, never));
+          return blocks;
+        },
+        callbacks);
+  }
   BlockQueue queue;
   std::vector<std::jthread> scanning;
   // Ends the scan before the threads are joined, however it ends.
@@ -273,7 +290,8 @@ ScanResult ScanBlocks(const std::function<std::unique_ptr<BlockScan>()>& newScan
   for (unsigned i = 0; i < threads; ++i) {
     scanning.emplace_back(ScanningThread, std::ref(queue), std::cref(newScan));
   }
-  return TakeInOrder(queue, callbacks);
+  return TakeInOrder([&](Clock::time_point until) { return queue.TakeReady(until); },
+                     callbacks);
 }
 
 }  // namespace gamefiles

@@ -45,6 +45,10 @@ struct ScanCallbacks {
   // names in order; 0: one for each processor the program may use, at most
   // two (measured on two cores; on one, two threads only take turns).
   unsigned threads = 0;
+  // Scans on the calling thread instead, block after block between the
+  // callbacks, with no thread started (`threads` is not used): the same
+  // blocks and the same merge, for a caller that runs many small scans.
+  bool onCallingThread = false;
   // ReadFailed: the system's words for the failed read.
   std::string* readError = nullptr;
 };
@@ -60,7 +64,8 @@ ScanResult ScanChatText(std::string_view text, const ScanCallbacks& callbacks,
 
 // The scan for blocks of another kind (gamefiles/logblock.h): `newScan` makes
 // the scanner of each of `threads` threads (one, for a scanner that must see
-// every block in order); `callbacks.threads` is not used.
+// every block in order); `callbacks.threads` is not used, but
+// `callbacks.onCallingThread` is.
 class BlockScan;
 ScanResult ScanBlocks(const std::function<std::unique_ptr<BlockScan>()>& newScan,
                       unsigned threads, const ScanCallbacks& callbacks);

@@ -27,9 +27,9 @@
 //     the folders up to three levels under drive_c/ (and under each
 //     drive_c/users/<name>/) whose name holds "everquest". That walk skips
 //     drive_c/windows and follows no symbolic link.
-#include <optional>
+// The files found on the way have their own readers: wineregistry.h,
+// steamfiles.h; winepath.h maps the installer's Windows path.
 #include <string>
-#include <string_view>
 
 namespace tarn::wine {
 
@@ -37,21 +37,5 @@ namespace tarn::wine {
 // $WINEPREFIX: of the valid game folders found, the one played last (newest
 // UI_*_*.ini, else eqclient.ini); empty when there is none. Nothing is stored.
 std::string FindGameFolder();
-
-// The string value `name` of the key `keyPath` ("Software\\...", relative
-// to HKEY_LOCAL_MACHINE) in the text of a Wine system.reg. Nothing when the
-// text is not such a file or the key or value is missing, is not a string or
-// is cut off. Key and value names match ignoring case.
-std::optional<std::string> ReadRegistryString(std::string_view systemReg,
-                                              std::string_view keyPath,
-                                              std::string_view name);
-
-// True when the system.reg text is that of a 64-bit prefix (#arch=win64).
-bool Is64BitRegistry(std::string_view systemReg);
-
-// The Linux folder that the Windows path ("C:\\Program Files\\...") names in
-// the prefix: the drive through the prefix's dosdevices/ link, each folder
-// name matched ignoring case. Empty when it names no existing folder.
-std::string MapWindowsPath(const std::string& prefix, std::string_view windowsPath);
 
 }  // namespace tarn::wine

@@ -50,7 +50,8 @@ void Append(Names& to, const Names& names) { to.insert(to.end(), names.begin(), 
 
 // Every scan test runs with each line-end search this build has, so the ones
 // a processor without vector instructions would take are tested here too,
-// and with one, two and three scanning threads.
+// and with one, two and three scanning threads, or none (0: the scan on the
+// calling thread).
 class ChatScan : public testing::TestWithParam<std::tuple<LineEndSearch, unsigned>> {
  protected:
   const LineEndSearch& search() const { return std::get<0>(GetParam()); }
@@ -58,10 +59,12 @@ class ChatScan : public testing::TestWithParam<std::tuple<LineEndSearch, unsigne
 
   ScanResult ScanText(std::string_view text, ScanCallbacks callbacks) {
     callbacks.threads = threads();
+    callbacks.onCallingThread = threads() == 0;
     return ScanChatText(text, callbacks, search());
   }
   ScanResult ScanLog(const std::string& path, ScanCallbacks callbacks) {
     callbacks.threads = threads();
+    callbacks.onCallingThread = threads() == 0;
     return ScanChatLog(path, callbacks, search());
   }
 
@@ -102,7 +105,7 @@ using ChatTextScan = ChatScan;
 using ChatLogScan = ChatScan;
 
 const auto kEverySearchAndThreads =
-    testing::Combine(testing::ValuesIn(LineEndSearches()), testing::Values(1u, 2u, 3u));
+    testing::Combine(testing::ValuesIn(LineEndSearches()), testing::Values(0u, 1u, 2u, 3u));
 INSTANTIATE_TEST_SUITE_P(LineEnds, ChatTextScan, kEverySearchAndThreads);
 INSTANTIATE_TEST_SUITE_P(LineEnds, ChatLogScan, kEverySearchAndThreads);
 

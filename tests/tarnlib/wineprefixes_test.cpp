@@ -18,6 +18,8 @@
 #include "tarnlib/cmdline.h"
 #include "tarnlib/gamefolder.h"
 #include "tarnlib/settings.h"
+#include "tarnlib/winepath.h"
+#include "tarnlib/wineregistry.h"
 
 namespace {
 
