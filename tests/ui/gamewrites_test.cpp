@@ -9,9 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <thread>
 
 #include "gamefiles/backups.h"
@@ -25,20 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using NameVec = std::vector<std::string>;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Truncates the file and writes it again, as the profile functions do for
-// every key they write.
-void WriteWhole(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 // The game camping a character: it writes the lists the file held the
 // moment it began, with one name of its own added and one removed, slot by
 // slot, each slot a whole rewrite of the file. (A real game writes the lists
@@ -48,7 +32,7 @@ void WriteWhole(const std::string& path, const std::string& bytes) {
 void GameWrites(const std::string& path, const std::string& own, const std::string& gone,
                 std::mt19937 random) {
   std::uniform_int_distribution<int> pause(0, 1500);  // microseconds between keys
-  std::string bytes = ReadAll(path);
+  std::string bytes = testenv::ReadFile(path);
   gamefiles::ListNames lists = gamefiles::NamesOfSlots(gamefiles::ParseListFile(bytes));
   lists.friends.erase(std::remove(lists.friends.begin(), lists.friends.end(), gone),
                       lists.friends.end());
@@ -60,7 +44,8 @@ void GameWrites(const std::string& path, const std::string& own, const std::stri
       const size_t slot = static_cast<size_t>(i);
       text.Set(section, key + std::to_string(i),
                slot < names->size() ? (*names)[slot] : std::string(gamefiles::kEmptySlot));
-      WriteWhole(path, text.Bytes());
+      // Truncated and written again, as the profile functions do.
+      testenv::WriteFile(path, text.Bytes());
       std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
     }
   }
@@ -113,7 +98,7 @@ TEST_F(GameWritesTest, SaveAtAnyMomentOfAGameWriteLosesNothing) {
       ASSERT_TRUE(fMain->StatusText().contains("is being written")) << fMain->StatusText().toStdString();
       Click(fMain->bSave);
     }
-    const std::string bytes = ReadAll(path);
+    const std::string bytes = testenv::ReadFile(path);
     ASSERT_TRUE(IsWholeListFile(bytes)) << "round " << r << " seed " << seed;
     const gamefiles::ListNames lists = gamefiles::NamesOfSlots(gamefiles::ParseListFile(bytes));
     const auto has = [&](const std::string& name) {
