@@ -1,8 +1,12 @@
 #include "gamefiles/namefilter.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <map>
+#include <utility>
 
+#include "gamefiles/namelist.h"
 #include "platform/collation.h"
 
 namespace gamefiles {
@@ -60,6 +64,40 @@ bool NameFilter::Matches(std::string_view name) const {
 
 bool NameFilter::Narrows(const NameFilter& wider) const {
   return folded_.find(wider.folded_) != std::string::npos;
+}
+
+FilterPass::FilterPass(const NameList& list, NameFilter filter, const std::vector<int>* among)
+    : list_(&list), filter_(std::move(filter)), all_(among == nullptr) {
+  if (among) among_ = *among;
+}
+
+FilterPass FilterPass::Narrowed(NameFilter narrower) const {
+  FilterPass pass(*list_, std::move(narrower));
+  // The names found lie before those not looked at yet: together, ascending.
+  pass.all_ = false;
+  pass.among_ = found_;
+  if (all_) {
+    for (size_t i = next_; i < static_cast<size_t>(list_->Count()); ++i)
+      pass.among_.push_back(static_cast<int>(i));
+  } else {
+    pass.among_.insert(pass.among_.end(), among_.begin() + static_cast<std::ptrdiff_t>(next_),
+                       among_.end());
+  }
+  return pass;
+}
+
+bool FilterPass::Step(size_t count) {
+  // The names are read packed, which after a change of the list takes a
+  // pass over them first, a part at a time as well.
+  if (!list_->PackSome(count)) return false;
+  const NameList::Packed& names = list_->Pack();
+  const size_t total = all_ ? static_cast<size_t>(list_->Count()) : among_.size();
+  const size_t end = std::min(total, next_ + std::min(count, total - next_));
+  for (; next_ < end; ++next_) {
+    const int index = all_ ? static_cast<int>(next_) : among_[next_];
+    if (filter_.Matches(names.At(index))) found_.push_back(index);
+  }
+  return next_ == total;
 }
 
 }  // namespace gamefiles

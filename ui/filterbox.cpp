@@ -31,3 +31,8 @@ void FilterBox::keyPressEvent(QKeyEvent* event) {
   }
   QLineEdit::keyPressEvent(event);
 }
+
+void FilterBox::focusInEvent(QFocusEvent* event) {
+  QLineEdit::focusInEvent(event);
+  emit focused();
+}

@@ -9,7 +9,12 @@ class FilterBox : public QLineEdit {
  public:
   explicit FilterBox(QWidget* parent);
 
+ signals:
+  // The box got the keyboard focus: a filter may soon be typed.
+  void focused();
+
  protected:
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
 };

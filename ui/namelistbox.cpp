@@ -31,6 +31,10 @@ QVariant NameListModel::data(const QModelIndex& index, int role) const {
 
 namespace {
 
+// Names looked at between two looks at the clock, when a filter is applied
+// a slice at a time.
+constexpr size_t kSliceStep = 2048;
+
 // The mark a list's drag carries: which model of which process made it.
 const char* const kListFormat = "application/x-palvane-list";
 
@@ -124,9 +128,9 @@ size_t NameListModel::AddMany(std::vector<std::string> names) {
   size_t added = names_.AddMany(std::move(names));
   // The merge moves the names: the filter looks at all of them again.
   if (Filtered() && added > 0) {
-    shown_.clear();
-    for (int i = 0; i < names_.Count(); ++i)
-      if (filter_.Matches(names_.At(i))) shown_.push_back(i);
+    gamefiles::FilterPass pass(names_, filter_);
+    pass.Step(static_cast<size_t>(-1));
+    shown_ = pass.Found();
   }
   endResetModel();
   return added;
@@ -172,11 +176,22 @@ void NameListModel::Clear() {
 }
 
 NameListBox::NameListBox(QWidget* parent, bool multiSelect)
-    : QListView(parent), model_(new NameListModel(this)), passTimer_(new QTimer(this)) {
+    : QListView(parent),
+      model_(new NameListModel(this)),
+      passTimer_(new QTimer(this)),
+      prepareTimer_(new QTimer(this)) {
   // A filter's next slice comes after the events that wait, keys included.
   passTimer_->setSingleShot(true);
   passTimer_->setInterval(0);
   connect(passTimer_, &QTimer::timeout, this, [this] { PassSlice(); });
+  prepareTimer_->setInterval(0);
+  connect(prepareTimer_, &QTimer::timeout, this, [this] {
+    const auto until = std::chrono::steady_clock::now() + filterSlice_;
+    while (!Names().PackSome(kSliceStep)) {
+      if (std::chrono::steady_clock::now() >= until) return;
+    }
+    prepareTimer_->stop();
+  });
   setModel(model_);
   setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection
                                : QAbstractItemView::SingleSelection);
@@ -298,60 +313,53 @@ void NameListBox::Clear() {
 
 // ---------------------------------------------------------------- filter
 
-namespace {
-
-// Names looked at between two looks at the clock.
-constexpr size_t kSliceStep = 2048;
-
-}  // namespace
-
 void NameListBox::SetFilter(std::string_view text) {
   wanted_ = gamefiles::NameFilter(text);
   StartPass();
 }
 
+void NameListBox::PrepareFilter() { prepareTimer_->start(); }
+
 void NameListBox::StartPass() {
   passTimer_->stop();
-  pass_.reset();
   if (wanted_.Empty()) {
+    pass_.reset();
     if (Filtered()) ShowFound(wanted_, {});
     return;
   }
-  Pass pass{wanted_, std::nullopt, 0, {}};
-  // A longer text shows fewer names: only those shown need a look.
-  if (Filtered() && wanted_.Narrows(model_->Filter())) pass.among = model_->ShownIndexes();
-  pass_ = std::move(pass);
+  // A longer text shows fewer names: a pass still under way goes on with
+  // the names it found and those it has not looked at, else only the names
+  // shown need a look.
+  if (pass_ && wanted_.Narrows(pass_->Filter())) {
+    pass_ = pass_->Narrowed(wanted_);
+  } else if (Filtered() && wanted_.Narrows(model_->Filter())) {
+    pass_.emplace(Names(), wanted_, &model_->ShownIndexes());
+  } else {
+    pass_.emplace(Names(), wanted_);
+  }
   // The first slice at once: a short list shows the names before the key
   // that asked returns.
   PassSlice();
 }
 
 void NameListBox::RestartPass() {
-  if (pass_) StartPass();
+  if (!pass_) return;
+  pass_.reset();
+  StartPass();
 }
 
 void NameListBox::PassSlice() {
   if (!pass_) return;
-  Pass& pass = *pass_;
-  const gamefiles::NameList& names = Names();
-  const size_t count = pass.among ? pass.among->size() : static_cast<size_t>(names.Count());
   const auto until = std::chrono::steady_clock::now() + filterSlice_;
-  while (pass.next < count) {
-    const size_t end = std::min(count, pass.next + kSliceStep);
-    for (size_t i = pass.next; i < end; ++i) {
-      const int index = pass.among ? (*pass.among)[i] : static_cast<int>(i);
-      if (pass.filter.Matches(names.At(index))) pass.found.push_back(index);
+  while (!pass_->Step(kSliceStep)) {
+    if (std::chrono::steady_clock::now() >= until) {
+      passTimer_->start();
+      return;
     }
-    pass.next = end;
-    if (std::chrono::steady_clock::now() >= until) break;
   }
-  if (pass.next < count) {
-    passTimer_->start();
-    return;
-  }
-  Pass done = std::move(pass);
+  gamefiles::FilterPass done = std::move(*pass_);
   pass_.reset();
-  ShowFound(std::move(done.filter), std::move(done.found));
+  ShowFound(done.Filter(), done.Found());
 }
 
 void NameListBox::ShowFound(gamefiles::NameFilter filter, std::vector<int> indexes) {

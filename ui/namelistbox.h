@@ -95,6 +95,10 @@ class NameListBox : public QListView {
   // filter hides stays selected, unseen, until it shows again, and counts
   // nowhere meanwhile.
   void SetFilter(std::string_view text);
+  // Readies the names for a filter while the window is idle, so that the
+  // first key finds them ready (the box where filters are typed got the
+  // focus).
+  void PrepareFilter();
   // How long a slice may look before the window's events get their turn
   // (tests make it short, so that every filter takes several).
   void SetFilterSlice(std::chrono::milliseconds slice) { filterSlice_ = slice; }
@@ -164,13 +168,6 @@ class NameListBox : public QListView {
   // selected unseen.
   void SelectIndexes(const std::vector<int>& indexes);
 
-  // A filter being applied: the names still to look at, and those found.
-  struct Pass {
-    gamefiles::NameFilter filter;
-    std::optional<std::vector<int>> among;  // none: every name
-    size_t next = 0;
-    std::vector<int> found;
-  };
   void StartPass();
   void PassSlice();
   void ShowFound(gamefiles::NameFilter filter, std::vector<int> indexes);
@@ -183,7 +180,8 @@ class NameListBox : public QListView {
   bool takesFiles_ = false;
   gamefiles::NameFilter wanted_;  // the filter last asked for
   std::chrono::milliseconds filterSlice_{8};
-  std::optional<Pass> pass_;
+  std::optional<gamefiles::FilterPass> pass_;  // a filter being applied
   QTimer* passTimer_;
+  QTimer* prepareTimer_;
   std::vector<int> hiddenSelected_;  // selected list indexes not shown, ascending
 };

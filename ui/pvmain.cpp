@@ -270,6 +270,7 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent) {
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   on(escape, &QShortcut::activated, &TfMain::EscapePressed);
   on(eFilter, &QLineEdit::textChanged, &TfMain::eFilterChange);
+  connect(eFilter, &FilterBox::focused, cImport, &NameListBox::PrepareFilter);
   on(cImport, &NameListBox::shownChanged, &TfMain::cImportFiltered);
   auto* find = new QShortcut(QKeySequence::Find, this);
   connect(find, &QShortcut::activated, this, [this] {
@@ -503,11 +504,10 @@ void TfMain::cImportClick() {
 
 void TfMain::eFilterChange() {
   const QString text = eFilter->text();
-  std::string bytes = ToCodePage(text);
+  const std::string bytes = ToCodePage(text);
   // A character the code page cannot hold is in no name: a line break,
-  // which no name holds either, stands for it.
-  if (FromCodePage(bytes) != text) bytes = "\n";
-  cImport->SetFilter(bytes);
+  // which no name holds either, stands for the text.
+  cImport->SetFilter(FromCodePage(bytes) == text ? std::string_view(bytes) : std::string_view("\n"));
 }
 
 void TfMain::cImportFiltered() {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "gamefiles/namelist.h"
 
 namespace {
 
@@ -53,6 +56,53 @@ TEST(NameFilter, ANarrowerFilterMatchesOnlyNamesTheWiderOneMatches) {
   for (const auto& c : cases) {
     EXPECT_EQ(NameFilter(c.text).Narrows(NameFilter(c.wider)), c.narrows)
         << '"' << c.text << "\" within \"" << c.wider << '"';
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using gamefiles::FilterPass;
+using gamefiles::NameList;
+
+std::vector<int> MatchingIndexes(const NameList& list, const char* text) {
+  std::vector<int> found;
+  for (int i = 0; i < list.Count(); ++i)
+    if (NameFilter(text).Matches(list.At(i))) found.push_back(i);
+  return found;
+}
+
+// A pass a few names at a time finds what a look at every name finds, also
+// when a narrower filter takes over part-way, or it looks among a wider
+// filter's names, and after the list changed.
+TEST(FilterPass, FindsWhatALookAtEveryNameFinds) {
+  NameList list;
+  std::vector<std::string> names;
+  for (int i = 0; i < 3000; ++i) names.push_back("Name" + std::to_string(i * 7919 % 10007));
+  list.AddMany(names);
+  for (int round = 0; round < 3; ++round) {
+    FilterPass wide(list, NameFilter("1"));
+    // Part-way: some names found, most not looked at yet.
+    while (wide.Found().size() < 50) ASSERT_FALSE(wide.Step(10));
+    FilterPass narrow = wide.Narrowed(NameFilter("12"));
+    while (!wide.Step(7)) {
+    }
+    EXPECT_EQ(wide.Found(), MatchingIndexes(list, "1"));
+    FilterPass narrower = narrow.Narrowed(NameFilter("123"));
+    while (!narrow.Step(13)) {
+    }
+    EXPECT_EQ(narrow.Found(), MatchingIndexes(list, "12"));
+    FilterPass among(list, NameFilter("E12"), &wide.Found());
+    while (!among.Step(5)) {
+    }
+    EXPECT_EQ(among.Found(), MatchingIndexes(list, "E12"));
+    EXPECT_TRUE(narrower.Step(3000));
+    EXPECT_EQ(narrower.Found(), MatchingIndexes(list, "123"));
+    // The list changes between passes: names added, renamed and removed.
+    list.Add("Name12x" + std::to_string(round));
+    list.Replace(5, "Name123y" + std::to_string(round));
+    list.Remove(100 + round);
   }
 }
 
