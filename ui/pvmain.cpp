@@ -222,7 +222,8 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent) {
   for (ListCommands* c : {&friends_, &ignored_}) c->limitWarning = LimitWarning(c->counterNoun);
 
   // Tab order as the controls are used: the selector, the friends list with
-  // the window's commands, the ignored list, the list commands, the import list.
+  // the window's commands, the ignored list, the list commands, the filter
+  // box and the import list it narrows.
   QWidget* order[] = {cChar, cFriends, bSave, bCancel, bExit, cIgnored,
                       bImpF, bAddF, bEditF, bDelF, bImpG, bAddG, bEditG,
                       bDelG, eFilter, cImport, bBuild, bStop};
