@@ -1,7 +1,9 @@
 // Writes a chat log that looks like the game's: time-stamped lines of combat,
 // chat and who-listings of a few tens of thousands of players, CR LF line
 // ends, about 15 lines per KiB. About a quarter of the lines are who-listing
-// lines unless WHO_PERCENT asks for another share (from 1 to 90).
+// lines unless WHO_PERCENT asks for another share (from 1 to 90). Of the
+// listings' players one in eight is anonymous, one in ten away (" AFK "
+// before the bracket) and one in twenty link-dead ("<LINKDEAD>").
 //
 //   make_chatlog OUT SIZE_MIB [WHO_PERCENT]
 #include <cstdint>
@@ -151,15 +153,25 @@ int main(int argc, char** argv) {
       for (size_t i = 0; i < count; ++i) {
         const std::string& who = rng.Pick(players);
         std::string message;
-        if (rng.Below(8) == 0) {
+        const bool anonymous = rng.Below(8) == 0;
+        if (anonymous) {
           message = "[ANONYMOUS] " + who;
         } else {
           message = "[" + std::to_string(1 + rng.Below(65)) + " " +
                     rng.Pick(kClasses) + "] " + who + " (" + rng.Pick(kRaces) +
                     ")";
         }
-        if (rng.Below(2) == 0) message += " " + rng.Pick(guilds);
+        // An anonymous player's guild stands after two blanks.
+        if (rng.Below(2) == 0) message += (anonymous ? "  " : " ") + rng.Pick(guilds);
         if (rng.Below(8) == 0) message += " ZONE: " + rng.Pick(kZones);
+        if (rng.Below(20) == 0) message += " LFG";
+        // Marks before the bracket: away from the keyboard, link-dead.
+        const size_t mark = rng.Below(20);
+        if (mark < 2) {
+          message = " AFK " + message;
+        } else if (mark == 2) {
+          message = "<LINKDEAD>" + message;
+        }
         emit(message);
         ++whoLines;
       }

@@ -1,9 +1,10 @@
 // The chat-log scanner against a plain model of its rules: the text ends at
 // the first Ctrl-Z, lines end at CR, LF or CR LF, each line's name comes from
-// the who-listing rule, and each name is reported once, in the order first
-// seen, on the calling thread or by one thread or several. The rule itself
-// (NameInLine) is checked against the same rule written plainly with string
-// searches, and the scan runs with every line-end search.
+// the one-line rule or, inside a who-listing, from a listing's entry, and
+// each name is reported once, in the order first seen, on the calling thread
+// or by one thread or several. The one-line rule itself (NameInLine) is
+// checked against the same rule written plainly with string searches, and
+// the scan runs with every line-end search.
 //
 // Starting threads costs far more than scanning a short input, so most
 // inputs are scanned on the calling thread (the same blocks and the same
@@ -44,6 +45,55 @@ std::optional<std::string_view> PlainName(std::string_view line) {
   return rest.substr(0, open);
 }
 
+// A listing's entry: marks (blanks, upper-case letters, tags in angle
+// brackets), "[", the first "] " after it, then the word up to a blank or
+// the line's end, within 255 characters and not empty.
+std::optional<std::string_view> PlainEntry(std::string_view line) {
+  if (line.size() < 28) return std::nullopt;
+  const std::string_view message = line.substr(27);
+  size_t i = 0;
+  while (i < message.size() && message[i] != '[') {
+    const char c = message[i];
+    if (c == '<') {
+      i = message.find('>', i + 1);
+      if (i == std::string_view::npos) return std::nullopt;
+    } else if (c != ' ' && !(c >= 'A' && c <= 'Z')) {
+      return std::nullopt;
+    }
+    ++i;
+  }
+  if (i == message.size()) return std::nullopt;
+  const size_t closer = message.find("] ", i + 1);
+  if (closer == std::string_view::npos) return std::nullopt;
+  const std::string_view rest = message.substr(closer + 2);
+  const size_t blank = rest.substr(0, 255).find(' ');
+  if (blank == std::string_view::npos && rest.size() > 255) return std::nullopt;
+  const std::string_view word = rest.substr(0, blank);
+  if (word.empty()) return std::nullopt;
+  return word;
+}
+
+// A listing's first line, and its last: "There are " or "There is ", a
+// count (digits or "no") and " player" within the first 255 characters.
+bool StartsListing(std::string_view line) {
+  return line.size() >= 27 &&
+         (line.substr(27) == "Players on EverQuest:" || line.substr(27) == "Players in EverQuest:");
+}
+
+bool EndsListing(std::string_view line) {
+  if (line.size() < 28) return false;
+  const std::string_view head = line.substr(27, 255);
+  for (const std::string_view start : {"There are ", "There is "}) {
+    if (head.substr(0, start.size()) != start) continue;
+    const std::string_view count = head.substr(start.size());
+    size_t digits = count.find_first_not_of("0123456789");
+    if (digits == std::string_view::npos) digits = count.size();
+    if (digits == 0 && count.substr(0, 2) == "no") digits = 2;
+    return digits > 0 && count.substr(digits, 7) == " player";
+  }
+  return false;
+}
+
 // `threads` 0: on the calling thread.
 std::vector<std::string> Scan(std::string_view text,
                               const gamefiles::LineEndSearch& search, unsigned threads) {
@@ -63,6 +113,7 @@ std::vector<std::string> Model(std::string_view text) {
   text = text.substr(0, text.find('\x1a'));
   std::vector<std::string> names;
   std::set<std::string> seen;
+  bool inListing = false;
   size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find_first_of("\r\n", pos);
@@ -74,7 +125,14 @@ std::vector<std::string> Model(std::string_view text) {
     if (name) {
       Check(!name->empty() && name->size() < 255, "a name out of bounds");
       if (seen.emplace(*name).second) names.emplace_back(*name);
+    } else if (inListing) {
+      if (const auto entry = PlainEntry(line)) {
+        Check(entry->size() <= 255, "an entry's name out of bounds");
+        if (seen.emplace(*entry).second) names.emplace_back(*entry);
+      }
     }
+    if (StartsListing(line)) inListing = true;
+    if (EndsListing(line)) inListing = false;
     if (end == std::string_view::npos) break;
     pos = end + 1;
     if (text[end] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;

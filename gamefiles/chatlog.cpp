@@ -171,6 +171,9 @@ ScanResult TakeInOrder(const NextBlocks& next, const ScanCallbacks& callbacks) {
   // ups stop for the window's turn when it is due: the first blocks of a log
   // hold thousands of new names each.
   std::deque<BlockNames> taken;
+  // Whether the blocks taken so far leave a who-listing open: the names a
+  // block could not place are taken only then.
+  bool inListing = false;
   Clock::time_point lastBreath = Clock::now();
   for (;;) {
     const Clock::time_point due =
@@ -185,9 +188,18 @@ ScanResult TakeInOrder(const NextBlocks& next, const ScanCallbacks& callbacks) {
       // file.
       if (block.hasLine && StopIsRequested(callbacks)) return ScanResult::Stopped;
       if (callbacks.onNames) {
-        for (std::string& name : block.names) {
+        std::size_t unsure = 0;
+        for (std::size_t i = 0; i < block.names.size(); ++i) {
+          if (unsure < block.ifInListing.size() && block.ifInListing[unsure] == i) {
+            ++unsure;
+            if (!inListing) continue;
+          }
+          std::string& name = block.names[i];
           if (seen.Insert(SeenNames::KeyOf(name))) batch.push_back(std::move(name));
         }
+      }
+      if (block.listing != ListingAfter::Unchanged) {
+        inListing = block.listing == ListingAfter::Inside;
       }
       if (block.endsText) {
         report();

@@ -1,12 +1,15 @@
 #pragma once
 // The chat-log scanner: one pass over a log of any size, yielding the names of
-// the game's who-listing lines (the rule: gamefiles/wholine.h). A line ends at
-// CR, LF or CR LF; Ctrl-Z ends the file.
+// the players in the game's who-listings (the rules: gamefiles/wholine.h). A
+// line ends at CR, LF or CR LF; Ctrl-Z ends the file.
 //
 // The log is cut into blocks that threads scan side by side; the calling
 // thread takes their names in file order, so a name is reported once, in the
-// spelling of its first line in the file, exactly as one pass would. The
-// callbacks run on the calling thread only.
+// spelling of its first line in the file, exactly as one pass would. Whether
+// a block's first lines stand in a listing is known only there: a block
+// hands on the entries it could not place, and the calling thread takes them
+// when the blocks before leave a listing open. The callbacks run on the
+// calling thread only.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -19,7 +22,8 @@
 
 namespace gamefiles {
 
-// The name of a single line (without its line end), if it has one.
+// The name of a single line (without its line end) by the one-line rule, if
+// it has one: a line alone stands in no listing.
 std::optional<std::string_view> NameInLine(std::string_view line);
 
 // ReadFailed: a read failed before the end of the file; the names of the

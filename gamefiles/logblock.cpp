@@ -24,6 +24,8 @@ BlockScanner::BlockScanner(const LogSource& source, const LineEndSearch& lineEnd
 
 BlockNames BlockScanner::Scan(std::uint64_t index, const std::atomic<bool>& cancelled) {
   out_ = BlockNames{};
+  // The text before the block decides whether it begins inside a listing.
+  listing_ = Listing::Unknown;
   const std::uint64_t start = index * blockSize_;
   const std::size_t lead = start == 0 ? 0 : kLead;
   char* const data = buffer_.data() + kLead;
@@ -47,6 +49,9 @@ BlockNames BlockScanner::Scan(std::uint64_t index, const std::atomic<bool>& canc
     if (cr && data[0] == '\n') lineStart = 1;  // the LF of a CR LF
   }
 
+  // Whether the next line may stand in a listing; kept here, where the loop
+  // has it at hand, and renewed after each line that gives something.
+  bool entries = MayBeInListing();
   for (std::size_t group = 0; group < size; group += kLineEndGroup) {
     const std::size_t length = std::min(kLineEndGroup, size - group);
     const std::size_t count = lineEnds_.find(data + group, length, cr, ends_);
@@ -61,8 +66,11 @@ BlockNames BlockScanner::Scan(std::uint64_t index, const std::atomic<bool>& canc
         // Ctrl-Z where a line would begin ends the text without a line.
         if (c == kCtrlZ && end == lineStart) return Done(true);
         out_.hasLine = true;
-        if (const auto name = WhoLine::NameOf(std::string_view(data + lineStart, end - lineStart))) {
-          Found(*name);
+        const wholine::Reading line =
+            WhoLine::Read(std::string_view(data + lineStart, end - lineStart), entries);
+        if (line.kind != wholine::Kind::Nothing) {
+          Take(line);
+          entries = MayBeInListing();
         }
         if (c == kCtrlZ) return Done(true);
       }
@@ -77,13 +85,13 @@ BlockNames BlockScanner::Scan(std::uint64_t index, const std::atomic<bool>& canc
 
   // The block's last line goes on after it (or ends the text unended).
   out_.hasLine = true;
-  line_.Start();
+  line_.Start(MayBeInListing());
   line_.Feed(std::string_view(data + lineStart, size - lineStart));
   // Names found so far point into the buffer, which the rest of the line
   // reuses.
   ReportPending();
   if (lastBlock) {
-    if (const auto name = line_.Finish({})) Found(*name);
+    Take(line_.Finish({}));
     return Done(true);
   }
   ReadOn(start + size, cr, cancelled);
@@ -103,7 +111,7 @@ void BlockScanner::ReadOn(std::uint64_t offset, bool cr, const std::atomic<bool>
       const std::size_t length = std::min(kLineEndGroup, got - group);
       if (lineEnds_.find(piece + group, length, cr, ends_) > 0) {
         const std::size_t end = group + ends_[0];
-        if (const auto name = line_.Finish(std::string_view(piece, end))) Found(*name);
+        Take(line_.Finish(std::string_view(piece, end)));
         ReportPending();
         out_.endsText = piece[end] == kCtrlZ;
         return;
@@ -117,7 +125,7 @@ void BlockScanner::ReadOn(std::uint64_t offset, bool cr, const std::atomic<bool>
     }
     line_.Feed(std::string_view(piece, got));
     if (got < want) {
-      if (const auto name = line_.Finish({})) Found(*name);
+      Take(line_.Finish({}));
       ReportPending();
       out_.endsText = true;
       return;
@@ -136,6 +144,14 @@ BlockNames BlockScanner::Done(bool endsText) {
 BlockNames BlockScanner::EndedBy(std::string readError) {
   out_.readError = std::move(readError);
   return Done(true);
+}
+
+void BlockScanner::FoundIfInListing(std::string_view name) {
+  // In line order among the names found before it. Not counted as seen:
+  // the name may turn out to be no one's.
+  ReportPending();
+  out_.ifInListing.push_back(out_.names.size());
+  out_.names.emplace_back(name);
 }
 
 void BlockScanner::ReportOldest() {

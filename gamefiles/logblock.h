@@ -31,10 +31,22 @@ class LogSource {
                              std::string* error) const = 0;
 };
 
+// How a block leaves the who-listing state it was entered with: as it was
+// (the block holds no listing's first or last line), or inside or outside a
+// listing.
+enum class ListingAfter : std::uint8_t { Unchanged, Inside, Outside };
+
 struct BlockNames {
   // Names of the block's lines in the order of their lines, each only the
-  // first time the scanner that read the block met it.
+  // first time the scanner that read the block met it (a name of
+  // `ifInListing` aside: those are handed on each time).
   std::vector<std::string> names;
+  // The places in `names` of the names that only a listing's entry gives,
+  // met before the block's first listing line: the scanner cannot know
+  // whether they stand in a listing, which the text before the block
+  // decides. Ascending.
+  std::vector<std::size_t> ifInListing;
+  ListingAfter listing = ListingAfter::Unchanged;
   bool hasLine = false;   // a line begins in the block
   bool endsText = false;  // the text ends in this block or in the line read on
   // A read failed in the block or in the line read on, which ends the text
@@ -72,11 +84,44 @@ class BlockScanner : public BlockScan {
   void ReportOldest();
   void ReportPending();
 
+  // Whether the lines met so far stand in a who-listing: known from the
+  // block's first listing line on.
+  enum class Listing : std::uint8_t { Unknown, Inside, Outside };
+
+  // What a line gives, by the rules of gamefiles/wholine.h. Here, so that
+  // the scan's loop has it inline.
+  void Take(const wholine::Reading& line) {
+    switch (line.kind) {
+      case wholine::Kind::Name:
+        Found(line.name);
+        break;
+      case wholine::Kind::Entry:
+        // Entries are looked for only where a listing may stand.
+        if (listing_ == Listing::Inside) {
+          Found(line.name);
+        } else {
+          FoundIfInListing(line.name);
+        }
+        break;
+      case wholine::Kind::ListingStart:
+        listing_ = Listing::Inside;
+        out_.listing = ListingAfter::Inside;
+        break;
+      case wholine::Kind::ListingEnd:
+        listing_ = Listing::Outside;
+        out_.listing = ListingAfter::Outside;
+        break;
+      case wholine::Kind::Nothing:
+        break;
+    }
+  }
+  bool MayBeInListing() const { return listing_ != Listing::Outside; }
+  void FoundIfInListing(std::string_view name);
+
   // Names are looked up a few lines late: each found name's slot is fetched
   // from memory while the next lines are scanned. Without this the scan took
   // about 12% longer on a 256 MiB generated log and 17% on a 1 GiB one
-  // (bench/run_scan.sh, one thread). Here, so that the scan's loop has it
-  // inline.
+  // (bench/run_scan.sh, one thread).
   void Found(std::string_view name) {
     const SeenNames::Key key = SeenNames::KeyOf(name);
     seen_.Prefetch(key);
@@ -93,6 +138,7 @@ class BlockScanner : public BlockScan {
   const platform::ReadBuffer buffer_;
   std::uint32_t ends_[kLineEndGroup];
   WhoLine line_;
+  Listing listing_ = Listing::Unknown;
   BlockNames out_;
   // Names seen in this scanner's earlier blocks: a name is handed on only
   // the first time, so the threads share the look-ups.

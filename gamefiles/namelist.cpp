@@ -93,6 +93,7 @@ int NameList::Add(std::string name) {
 
 int NameList::Insert(Placement place, std::string name) {
   if (place.index < 0 || place.index > Count()) return -1;
+  Unpack();
   const uint32_t at = static_cast<uint32_t>(store_.size());
   order_.insert(order_.begin() + place.index, at);
   prefix_.insert(prefix_.begin() + place.index, KeyPrefix(place.key));
@@ -116,6 +117,7 @@ size_t NameList::AddMany(std::vector<std::string> names) {
   }
   const uint32_t last = static_cast<uint32_t>(store_.size());
   if (first == last) return 0;
+  Unpack();
 
   struct Fresh {
     uint64_t prefix;
@@ -169,6 +171,7 @@ bool NameList::Replace(int index, std::string name) {
   // items would share a key and removing one would lose the other's.
   if (key != item.key && keys_.Contains(key, KeyOf())) return false;
   keys_.Erase(item.key, KeyOf());
+  Unpack();
   prefix_[index] = KeyPrefix(key);
   item.name = std::move(name);
   item.key = std::move(key);
@@ -178,6 +181,7 @@ bool NameList::Replace(int index, std::string name) {
 
 void NameList::Remove(int index) {
   if (index < 0 || index >= Count()) return;
+  Unpack();
   Item& item = store_[order_[index]];
   keys_.Erase(item.key, KeyOf());
   item = Item{};
@@ -200,6 +204,7 @@ void NameList::DropDeadItems() {
 }
 
 void NameList::Clear() {
+  Unpack();
   store_.clear();
   order_.clear();
   prefix_.clear();
@@ -212,6 +217,42 @@ std::vector<std::string> NameList::Names() const {
   names.reserve(order_.size());
   for (uint32_t at : order_) names.push_back(store_[at].name);
   return names;
+}
+
+bool NameList::PackSome(size_t count) const {
+  if (packedValid_) return true;
+  // First the items in the order they are stored, which is memory's: each
+  // one's place among the bytes of that order. Then the names in the list's
+  // order, from those bytes, which lie close together.
+  Packed& p = packed_;
+  const size_t items = store_.size();
+  if (p.done_ == 0) {
+    p.stored_.clear();
+    p.storedAt_.resize(items + 1);
+  }
+  for (; count > 0 && p.done_ < items; --count, ++p.done_) {
+    p.storedAt_[p.done_] = p.stored_.size();
+    p.stored_ += store_[p.done_].name;
+  }
+  if (p.done_ == items) {
+    p.storedAt_[items] = p.stored_.size();
+    p.bytes_.clear();
+    p.bytes_.reserve(p.stored_.size());
+    p.ends_.assign(1, 0);
+    p.ends_.reserve(order_.size() + 1);
+  }
+  for (; count > 0 && p.done_ < items + order_.size(); --count, ++p.done_) {
+    const uint32_t at = order_[p.done_ - items];
+    p.bytes_.append(p.stored_, p.storedAt_[at], p.storedAt_[at + 1] - p.storedAt_[at]);
+    p.ends_.push_back(p.bytes_.size());
+  }
+  packedValid_ = p.done_ == items + order_.size();
+  return packedValid_;
+}
+
+const NameList::Packed& NameList::Pack() const {
+  PackSome(static_cast<size_t>(-1));
+  return packed_;
 }
 
 }  // namespace gamefiles

@@ -65,6 +65,31 @@ class NameList {
 
   std::vector<std::string> Names() const;
 
+  // The names packed one after another, for a look at many of them at a
+  // time (a filter): several times faster on a large list than At, whose
+  // names lie far apart in memory. Made after a change, in one pass over
+  // memory that may be taken a part at a time; valid until the list next
+  // changes.
+  class Packed {
+   public:
+    std::string_view At(int index) const {
+      return std::string_view(bytes_.data() + ends_[index], ends_[index + 1] - ends_[index]);
+    }
+
+   private:
+    friend class NameList;
+    std::string bytes_;          // the names in the list's order
+    std::vector<size_t> ends_;   // where each begins, and where the last ends
+    // The names in the order they are stored, and where each begins: kept,
+    // so that the next packing finds its memory ready.
+    std::string stored_;
+    std::vector<size_t> storedAt_;
+    size_t done_ = 0;  // items stored, then names ordered, packed so far
+  };
+  // Packs up to `count` more names; true once they are all packed.
+  bool PackSome(size_t count) const;
+  const Packed& Pack() const;
+
  private:
   struct Item {
     std::string name;
@@ -88,6 +113,13 @@ class NameList {
   std::vector<uint64_t> prefix_;
   size_t dead_ = 0;  // stored items no longer shown
   KeyIndex keys_;
+  void Unpack() {
+    packedValid_ = false;
+    packed_.done_ = 0;
+  }
+
+  mutable Packed packed_;
+  mutable bool packedValid_ = false;
 };
 
 }  // namespace gamefiles

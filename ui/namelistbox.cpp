@@ -11,23 +11,29 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <iterator>
 
 #include "platform/collation.h"
 #include "ui/listtransfer.h"
 #include "ui/text.h"
 
 int NameListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : names_.Count();
+  return parent.isValid() ? 0 : ShownCount();
 }
 
 QVariant NameListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= names_.Count()) return QVariant();
+  if (!index.isValid() || index.row() >= ShownCount()) return QVariant();
   if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-    return FromCodePage(names_.At(index.row()));
+    return FromCodePage(names_.At(IndexAt(index.row())));
   return QVariant();
 }
 
 namespace {
+
+// Names looked at between two looks at the clock, when a filter is applied
+// a slice at a time.
+constexpr size_t kSliceStep = 2048;
 
 // The mark a list's drag carries: which model of which process made it.
 const char* const kListFormat = "application/x-palvane-list";
@@ -50,11 +56,11 @@ QStringList NameListModel::mimeTypes() const { return {"text/plain"}; }
 QMimeData* NameListModel::mimeData(const QModelIndexList& indexes) const {
   std::vector<int> rows;
   for (const QModelIndex& i : indexes)
-    if (i.isValid() && i.row() < names_.Count()) rows.push_back(i.row());
+    if (i.isValid() && i.row() < ShownCount()) rows.push_back(i.row());
   std::sort(rows.begin(), rows.end());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
   std::vector<std::string> names;
-  for (int row : rows) names.push_back(names_.At(row));
+  for (int row : rows) names.push_back(names_.At(IndexAt(row)));
   auto* data = new QMimeData;
   data->setText(TextOfNames(names));
   data->setData(kListFormat, MarkOf(this));
@@ -67,13 +73,51 @@ bool NameListModel::Made(const QMimeData* data) const {
 
 Qt::DropActions NameListModel::supportedDragActions() const { return Qt::CopyAction; }
 
+int NameListModel::ShownCount() const {
+  return Filtered() ? static_cast<int>(shown_.size()) : names_.Count();
+}
+
+std::vector<int>::iterator NameListModel::ShownFrom(int index) {
+  return std::lower_bound(shown_.begin(), shown_.end(), index);
+}
+
+void NameListModel::ShiftShown(std::vector<int>::iterator from, int by) {
+  for (auto i = from; i != shown_.end(); ++i) *i += by;
+}
+
+int NameListModel::RowOf(int index) const {
+  if (index < 0 || index >= names_.Count()) return -1;
+  if (!Filtered()) return index;
+  const auto at = std::lower_bound(shown_.begin(), shown_.end(), index);
+  return at != shown_.end() && *at == index ? static_cast<int>(at - shown_.begin()) : -1;
+}
+
+void NameListModel::Show(gamefiles::NameFilter filter, std::vector<int> indexes) {
+  beginResetModel();
+  filter_ = std::move(filter);
+  if (Filtered()) {
+    shown_ = std::move(indexes);
+  } else {
+    shown_.clear();
+  }
+  endResetModel();
+}
+
 int NameListModel::Add(std::string name) {
-  // The list decides; the model announces just the row it will insert.
+  // The list decides; the model announces just the row it will insert, if
+  // any: a name the filter hides only moves the shown names after it.
   gamefiles::NameList::Placement place = names_.PlaceOf(name);
   if (place.index < 0) return -1;
-  beginInsertRows(QModelIndex(), place.index, place.index);
+  const int row = Filtered() ? static_cast<int>(ShownFrom(place.index) - shown_.begin())
+                             : place.index;
+  const bool shown = !Filtered() || filter_.Matches(name);
+  if (shown) beginInsertRows(QModelIndex(), row, row);
   const int index = names_.Insert(std::move(place), std::move(name));
-  endInsertRows();
+  if (Filtered()) {
+    ShiftShown(shown_.begin() + row, 1);
+    if (shown) shown_.insert(shown_.begin() + row, index);
+  }
+  if (shown) endInsertRows();
   return index;
 }
 
@@ -82,31 +126,72 @@ size_t NameListModel::AddMany(std::vector<std::string> names) {
   if (names.size() == 1) return Add(std::move(names.front())) >= 0 ? 1 : 0;
   beginResetModel();
   size_t added = names_.AddMany(std::move(names));
+  // The merge moves the names: the filter looks at all of them again.
+  if (Filtered() && added > 0) {
+    gamefiles::FilterPass pass(names_, filter_);
+    pass.Step(static_cast<size_t>(-1));
+    shown_ = pass.Found();
+  }
   endResetModel();
   return added;
 }
 
 void NameListModel::Replace(int index, std::string name) {
   if (!names_.Replace(index, std::move(name))) return;
-  QModelIndex i = this->index(index);
-  emit dataChanged(i, i);
+  const int row = RowOf(index);
+  const bool shown = !Filtered() || filter_.Matches(names_.At(index));
+  if (row >= 0 && shown) {
+    QModelIndex i = this->index(row);
+    emit dataChanged(i, i);
+  } else if (row >= 0) {
+    beginRemoveRows(QModelIndex(), row, row);
+    shown_.erase(shown_.begin() + row);
+    endRemoveRows();
+  } else if (shown) {
+    const auto at = ShownFrom(index);
+    const int newRow = static_cast<int>(at - shown_.begin());
+    beginInsertRows(QModelIndex(), newRow, newRow);
+    shown_.insert(at, index);
+    endInsertRows();
+  }
 }
 
 void NameListModel::Remove(int index) {
   if (index < 0 || index >= names_.Count()) return;
-  beginRemoveRows(QModelIndex(), index, index);
+  const int row = RowOf(index);
+  if (row >= 0) beginRemoveRows(QModelIndex(), row, row);
   names_.Remove(index);
-  endRemoveRows();
+  if (Filtered()) {
+    if (row >= 0) shown_.erase(shown_.begin() + row);
+    ShiftShown(ShownFrom(index), -1);
+  }
+  if (row >= 0) endRemoveRows();
 }
 
 void NameListModel::Clear() {
   beginResetModel();
   names_.Clear();
+  shown_.clear();
   endResetModel();
 }
 
 NameListBox::NameListBox(QWidget* parent, bool multiSelect)
-    : QListView(parent), model_(new NameListModel(this)) {
+    : QListView(parent),
+      model_(new NameListModel(this)),
+      passTimer_(new QTimer(this)),
+      prepareTimer_(new QTimer(this)) {
+  // A filter's next slice comes after the events that wait, keys included.
+  passTimer_->setSingleShot(true);
+  passTimer_->setInterval(0);
+  connect(passTimer_, &QTimer::timeout, this, [this] { PassSlice(); });
+  prepareTimer_->setInterval(0);
+  connect(prepareTimer_, &QTimer::timeout, this, [this] {
+    const auto until = std::chrono::steady_clock::now() + filterSlice_;
+    while (!Names().PackSome(kSliceStep)) {
+      if (std::chrono::steady_clock::now() >= until) return;
+    }
+    prepareTimer_->stop();
+  });
   setModel(model_);
   setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection
                                : QAbstractItemView::SingleSelection);
@@ -150,78 +235,242 @@ void NameListBox::mouseReleaseEvent(QMouseEvent* event) {
 
 int NameListBox::Add(std::string name) {
   ++programmatic_;
-  int index = model_->Add(std::move(name));
+  const int index = model_->Add(std::move(name));
+  if (index >= 0) {
+    for (auto i = std::lower_bound(hiddenSelected_.begin(), hiddenSelected_.end(), index);
+         i != hiddenSelected_.end(); ++i)
+      ++*i;
+  }
   --programmatic_;
+  RestartPass();
   return index;
 }
 
 size_t NameListBox::AddMany(std::vector<std::string> names) {
   ++programmatic_;
-  // A merge resets the model; the selected names are selected again after.
+  // A merge resets the model; the selected names are selected again after,
+  // those the filter hides as well.
   std::vector<std::string> selected;
-  for (const QModelIndex& i : selectionModel()->selectedIndexes())
-    selected.push_back(Item(i.row()));
+  for (int index : AllSelected()) selected.push_back(Item(index));
   std::string current =
-      currentIndex().isValid() ? Item(currentIndex().row()) : std::string();
+      currentIndex().isValid() ? Item(IndexAt(currentIndex().row())) : std::string();
   size_t added = model_->AddMany(std::move(names));
   if (!selected.empty() || !current.empty()) {
-    QItemSelection selection;
+    std::vector<int> indexes;
     for (const std::string& name : selected) {
-      int row = IndexOf(name);
-      if (row >= 0) selection.select(model_->index(row), model_->index(row));
+      const int index = IndexOf(name);
+      if (index >= 0) indexes.push_back(index);
     }
-    selectionModel()->select(selection, QItemSelectionModel::Select);
-    if (!current.empty()) {
-      int row = IndexOf(current);
-      if (row >= 0)
-        selectionModel()->setCurrentIndex(model_->index(row),
-                                          QItemSelectionModel::NoUpdate);
-    }
+    std::sort(indexes.begin(), indexes.end());
+    SelectIndexes(indexes);
+    const int row = current.empty() ? -1 : model_->RowOf(IndexOf(current));
+    if (row >= 0)
+      selectionModel()->setCurrentIndex(model_->index(row), QItemSelectionModel::NoUpdate);
   }
   --programmatic_;
+  RestartPass();
   return added;
 }
 
 void NameListBox::Replace(int index, std::string name) {
   ++programmatic_;
+  // A name the filter shows or hides after the edit keeps its selection.
+  const bool selected =
+      Selected(index) || std::binary_search(hiddenSelected_.begin(), hiddenSelected_.end(), index);
   model_->Replace(index, std::move(name));
+  if (selected) {
+    const int row = model_->RowOf(index);
+    const auto hidden = std::lower_bound(hiddenSelected_.begin(), hiddenSelected_.end(), index);
+    const bool wasHidden = hidden != hiddenSelected_.end() && *hidden == index;
+    if (row >= 0 && wasHidden) {
+      hiddenSelected_.erase(hidden);
+      selectionModel()->select(model_->index(row), QItemSelectionModel::Select);
+    } else if (row < 0 && !wasHidden) {
+      hiddenSelected_.insert(hidden, index);
+    }
+  }
   --programmatic_;
+  RestartPass();
 }
 
 void NameListBox::Delete(int index) {
   ++programmatic_;
   model_->Remove(index);
+  auto i = std::lower_bound(hiddenSelected_.begin(), hiddenSelected_.end(), index);
+  if (i != hiddenSelected_.end() && *i == index) i = hiddenSelected_.erase(i);
+  for (; i != hiddenSelected_.end(); ++i) --*i;
   --programmatic_;
+  RestartPass();
 }
 
 void NameListBox::Clear() {
   ++programmatic_;
   model_->Clear();
+  hiddenSelected_.clear();
   --programmatic_;
+  RestartPass();
 }
 
+// ---------------------------------------------------------------- filter
+
+void NameListBox::SetFilter(std::string_view text) {
+  wanted_ = gamefiles::NameFilter(text);
+  StartPass();
+}
+
+void NameListBox::PrepareFilter() { prepareTimer_->start(); }
+
+void NameListBox::StartPass() {
+  passTimer_->stop();
+  if (wanted_.Empty()) {
+    pass_.reset();
+    if (Filtered()) ShowFound(wanted_, {});
+    return;
+  }
+  // A longer text shows fewer names: a pass still under way goes on with
+  // the names it found and those it has not looked at, else only the names
+  // shown need a look.
+  if (pass_ && wanted_.Narrows(pass_->Filter())) {
+    pass_ = pass_->Narrowed(wanted_);
+  } else if (Filtered() && wanted_.Narrows(model_->Filter())) {
+    pass_.emplace(Names(), wanted_, &model_->ShownIndexes());
+  } else {
+    pass_.emplace(Names(), wanted_);
+  }
+  // The first slice at once: a short list shows the names before the key
+  // that asked returns.
+  PassSlice();
+}
+
+void NameListBox::RestartPass() {
+  if (!pass_) return;
+  pass_.reset();
+  StartPass();
+}
+
+void NameListBox::PassSlice() {
+  if (!pass_) return;
+  const auto until = std::chrono::steady_clock::now() + filterSlice_;
+  while (!pass_->Step(kSliceStep)) {
+    if (std::chrono::steady_clock::now() >= until) {
+      passTimer_->start();
+      return;
+    }
+  }
+  gamefiles::FilterPass done = std::move(*pass_);
+  pass_.reset();
+  ShowFound(done.Filter(), done.Found());
+}
+
+void NameListBox::ShowFound(gamefiles::NameFilter filter, std::vector<int> indexes) {
+  ++programmatic_;
+  const std::vector<int> selected = AllSelected();
+  const int current = currentIndex().isValid() ? IndexAt(currentIndex().row()) : -1;
+  model_->Show(std::move(filter), std::move(indexes));
+  SelectIndexes(selected);
+  const int row = model_->RowOf(current);
+  if (row >= 0) {
+    selectionModel()->setCurrentIndex(model_->index(row), QItemSelectionModel::NoUpdate);
+    scrollTo(model_->index(row));
+  }
+  --programmatic_;
+  emit shownChanged();
+}
+
+std::vector<NameListBox::Run> NameListBox::SelectedRuns() const {
+  std::vector<Run> runs;
+  for (const QItemSelectionRange& range : selectionModel()->selection())
+    runs.push_back({range.top(), range.bottom()});
+  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.first < b.first; });
+  // Ranges may overlap; runs do not.
+  std::vector<Run> merged;
+  for (const Run& run : runs) {
+    if (!merged.empty() && run.first <= merged.back().last + 1) {
+      merged.back().last = std::max(merged.back().last, run.last);
+    } else {
+      merged.push_back(run);
+    }
+  }
+  return merged;
+}
+
+std::vector<int> NameListBox::AllSelected() const {
+  std::vector<int> shown = SelectedIndexes();
+  std::vector<int> all;
+  all.reserve(shown.size() + hiddenSelected_.size());
+  std::merge(shown.begin(), shown.end(), hiddenSelected_.begin(), hiddenSelected_.end(),
+             std::back_inserter(all));
+  return all;
+}
+
+void NameListBox::SelectIndexes(const std::vector<int>& indexes) {
+  // Both ascending: one walk finds each index's row.
+  hiddenSelected_.clear();
+  QItemSelection selection;
+  const std::vector<int>& shown = model_->ShownIndexes();
+  auto at = shown.begin();
+  int runFirst = -1, runLast = -1;
+  const auto flush = [&] {
+    if (runFirst >= 0) selection.select(model_->index(runFirst), model_->index(runLast));
+  };
+  for (const int index : indexes) {
+    int row = index;
+    if (Filtered()) {
+      at = std::lower_bound(at, shown.end(), index);
+      if (at == shown.end() || *at != index) {
+        hiddenSelected_.push_back(index);
+        continue;
+      }
+      row = static_cast<int>(at - shown.begin());
+    } else if (index >= Count()) {
+      continue;
+    }
+    if (row == runLast + 1 && runFirst >= 0) {
+      runLast = row;
+    } else {
+      flush();
+      runFirst = runLast = row;
+    }
+  }
+  flush();
+  selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+// ---------------------------------------------------------------- selection
+
 int NameListBox::ItemIndex() const {
-  const QModelIndexList rows = selectionModel()->selectedIndexes();
-  return rows.isEmpty() ? -1 : rows.first().row();
+  const std::vector<Run> runs = SelectedRuns();
+  return runs.empty() ? -1 : IndexAt(runs.front().first);
 }
 
 void NameListBox::SetItemIndex(int index) {
   ++programmatic_;
-  if (index < 0 || index >= Count()) {
+  const int row = model_->RowOf(index);
+  if (row < 0) {
     selectionModel()->clear();
   } else {
-    selectionModel()->setCurrentIndex(model_->index(index),
-                                      QItemSelectionModel::ClearAndSelect);
+    selectionModel()->setCurrentIndex(model_->index(row), QItemSelectionModel::ClearAndSelect);
   }
+  hiddenSelected_.clear();
   --programmatic_;
 }
 
 bool NameListBox::Selected(int index) const {
-  return selectionModel()->isSelected(model_->index(index));
+  const int row = model_->RowOf(index);
+  return row >= 0 && selectionModel()->isSelected(model_->index(row));
 }
 
 int NameListBox::SelCount() const {
-  return static_cast<int>(selectionModel()->selectedIndexes().size());
+  int count = 0;
+  for (const Run& run : SelectedRuns()) count += run.last - run.first + 1;
+  return count;
+}
+
+std::vector<int> NameListBox::SelectedIndexes() const {
+  std::vector<int> indexes;
+  for (const Run& run : SelectedRuns())
+    for (int row = run.first; row <= run.last; ++row) indexes.push_back(IndexAt(row));
+  return indexes;
 }
 
 void NameListBox::ClearSelection() {
@@ -231,12 +480,8 @@ void NameListBox::ClearSelection() {
 }
 
 std::vector<std::string> NameListBox::SelectedNames() const {
-  std::vector<int> rows;
-  for (const QModelIndex& i : selectionModel()->selectedIndexes()) rows.push_back(i.row());
-  std::sort(rows.begin(), rows.end());
   std::vector<std::string> names;
-  names.reserve(rows.size());
-  for (int row : rows) names.push_back(Item(row));
+  for (int index : SelectedIndexes()) names.push_back(Item(index));
   return names;
 }
 

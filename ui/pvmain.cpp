@@ -27,6 +27,7 @@
 #include "tarnlib/settings.h"
 #include "ui/apptitle.h"
 #include "ui/cursor.h"
+#include "ui/filterbox.h"
 #include "ui/forms.h"
 #include "ui/guard.h"
 #include "ui/listwatch.h"
@@ -131,14 +132,24 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent) {
   bCancel = MakeButton(this, "bCancel", "Cancel", QStyle::SP_DialogCancelButton, 156, 404, "Cancel changes", false);
   bExit = MakeButton(this, "bExit", "E&xit", QStyle::SP_DialogCloseButton, 536, 404, "Exit programme", true);
 
-  Label6 = MakeLabel(this, "Import &List:", 352, 44, 57, 13, true, "Import List");
+  // The filter box stands over the import list, which it narrows.
+  Label10 = MakeLabel(this, "Fi&nd:", 352, 48, 57, 13, true,
+                      "Show only the names that hold the text typed");
+  eFilter = new FilterBox(this);
+  eFilter->setObjectName("eFilter");
+  eFilter->setGeometry(412, 44, 197, 21);
+  eFilter->setPlaceholderText("Filter names");
+  Label10->setBuddy(eFilter);
+  Label6 = MakeLabel(this, "Import &List:", 352, 72, 57, 13, true, "Import List");
   cImport = new NameListBox(this, true);
   cImport->setObjectName("cImport");
-  cImport->setGeometry(412, 44, 197, 304);
+  cImport->setGeometry(412, 72, 197, 264);
   Label6->setBuddy(cImport);
-  Label7 = MakeLabel(this, "0 listed", 412, 348, 89, 13, false);
-  Label8 = MakeLabel(this, "0 selected", 520, 348, 89, 13, true);
-  Label9 = MakeLabel(this, QString(), 412, 364, 197, 13, false);
+  // The counters on a line each: "12345 of 200000 listed" and "12345
+  // selected" do not fit on one.
+  Label7 = MakeLabel(this, "0 listed", 412, 338, 197, 13, false);
+  Label8 = MakeLabel(this, "0 selected", 412, 352, 197, 13, true);
+  Label9 = MakeLabel(this, QString(), 412, 368, 197, 13, false);
   Label9->hide();
   pGraph = new QProgressBar(this);
   pGraph->setGeometry(412, 384, 197, 15);
@@ -211,10 +222,11 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent) {
   for (ListCommands* c : {&friends_, &ignored_}) c->limitWarning = LimitWarning(c->counterNoun);
 
   // Tab order as the controls are used: the selector, the friends list with
-  // the window's commands, the ignored list, the list commands, the import list.
+  // the window's commands, the ignored list, the list commands, the filter
+  // box and the import list it narrows.
   QWidget* order[] = {cChar, cFriends, bSave, bCancel, bExit, cIgnored,
                       bImpF, bAddF, bEditF, bDelF, bImpG, bAddG, bEditG,
-                      bDelG, cImport, bBuild, bStop};
+                      bDelG, eFilter, cImport, bBuild, bStop};
   for (size_t i = 0; i + 1 < std::size(order); ++i)
     setTabOrder(order[i], order[i + 1]);
 
@@ -258,6 +270,14 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent) {
   popup(cImport, PopupMenu3);
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   on(escape, &QShortcut::activated, &TfMain::EscapePressed);
+  on(eFilter, &QLineEdit::textChanged, &TfMain::eFilterChange);
+  connect(eFilter, &FilterBox::focused, cImport, &NameListBox::PrepareFilter);
+  on(cImport, &NameListBox::shownChanged, &TfMain::cImportFiltered);
+  auto* find = new QShortcut(QKeySequence::Find, this);
+  connect(find, &QShortcut::activated, this, [this] {
+    eFilter->setFocus(Qt::ShortcutFocusReason);
+    eFilter->selectAll();
+  });
   ConnectNameTransfers();
 
   // Nothing lost to the game or a slip: restore, the watch on the shown
@@ -481,6 +501,19 @@ void TfMain::cIgnoredClick() { ListClick(ignored_); }
 void TfMain::cImportClick() {
   Label8->setText(QString::number(cImport->SelCount()) + " selected");
   UpdateControls();
+}
+
+void TfMain::eFilterChange() {
+  const QString text = eFilter->text();
+  const std::string bytes = ToCodePage(text);
+  // A character the code page cannot hold is in no name: a line break,
+  // which no name holds either, stands for the text.
+  cImport->SetFilter(FromCodePage(bytes) == text ? std::string_view(bytes) : std::string_view("\n"));
+}
+
+void TfMain::cImportFiltered() {
+  SetListedCounter();
+  cImportClick();
 }
 
 void TfMain::EscapePressed() {

@@ -19,6 +19,7 @@ class QProgressBar;
 class QPushButton;
 class QStatusBar;
 class QTimer;
+class FilterBox;
 class ListWatch;
 class NameListBox;
 class TBrowseForFolderDialog;
@@ -68,6 +69,8 @@ class TfMain : public QWidget {
   QPushButton* bCancel;
   QPushButton* bExit;
   QLabel* Label6;
+  QLabel* Label10;     // the filter box's caption
+  FilterBox* eFilter;  // narrows the import list to the names that hold its text
   NameListBox* cImport;
   QLabel* Label7;
   QLabel* Label8;
@@ -180,6 +183,8 @@ class TfMain : public QWidget {
   void bBuildClick();
   void bStopClick();
   void EscapePressed();
+  void eFilterChange();
+  void cImportFiltered();  // the import list shows the names of a new filter
 
  protected:
   void showEvent(QShowEvent* event) override;

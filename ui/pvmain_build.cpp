@@ -321,5 +321,5 @@ void TfMain::cIgnoredDblClick() {
 void TfMain::cImportDblClick() {
   const QModelIndex current = cImport->currentIndex();
   if (cImport->SelCount() == 1 && current.isValid())
-    ShowPlayerInfo(cImport->Item(current.row()));
+    ShowPlayerInfo(cImport->Item(cImport->IndexAt(current.row())));
 }

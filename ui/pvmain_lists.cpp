@@ -63,7 +63,11 @@ void TfMain::FillCharacterList() {
 // ---------------------------------------------------------------- list files
 
 void TfMain::SetListedCounter() {
-  Label7->setText(QString::number(cImport->Count()) + " listed");
+  if (cImport->Filtered()) {
+    Label7->setText(QString("%1 of %2 listed").arg(cImport->ShownCount()).arg(cImport->Count()));
+  } else {
+    Label7->setText(QString::number(cImport->Count()) + " listed");
+  }
 }
 
 void TfMain::LoadCharacterLists(const std::string& entry) {
@@ -214,9 +218,8 @@ void TfMain::RemoveName(ListCommands& c) {
 void TfMain::ImportNames(ListCommands& c) {
   NameListBox* list = c.list;
   if (SelectedEntry().empty()) return;
-  std::vector<int> picked;
-  for (int k = 0; k < cImport->Count(); ++k)
-    if (cImport->Selected(k)) picked.push_back(k);
+  // The names selected among those shown: a filter's hidden ones stay.
+  const std::vector<int> picked = cImport->SelectedIndexes();
   AddImported(c, gamefiles::ImportPicked(list->Names(), cImport->Names(), picked, MaxListEntries));
   cImport->ClearSelection();
   Label8->setText(QString::number(cImport->SelCount()) + " selected");

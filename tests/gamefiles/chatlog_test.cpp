@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -111,9 +112,64 @@ INSTANTIATE_TEST_SUITE_P(LineEnds, ChatLogScan, kEverySearchAndThreads);
 
 // The rules written out plainly: lines end at CR, LF or CR LF, Ctrl-Z ends
 // the text, the message starts at character 28, and so on.
+constexpr size_t kNpos = std::string_view::npos;
+
+// The one-line rule.
+std::optional<std::string_view> PlainName(std::string_view message) {
+  if (message.empty() || message[0] != '[') return std::nullopt;
+  const size_t closer = message.find("] ");
+  if (closer == kNpos) return std::nullopt;
+  const std::string_view rest = message.substr(closer + 2, 255);
+  const size_t open = rest.find(" (");
+  if (open == kNpos || open == 0) return std::nullopt;
+  return rest.substr(0, open);
+}
+
+// A listing's entry: marks, "[", the first "] " after it, a word.
+std::optional<std::string_view> PlainEntry(std::string_view message) {
+  size_t i = 0;
+  while (i < message.size() && message[i] != '[') {
+    const char c = message[i];
+    if (c == '<') {
+      i = message.find('>', i + 1);
+      if (i == kNpos) return std::nullopt;
+    } else if (c != ' ' && !(c >= 'A' && c <= 'Z')) {
+      return std::nullopt;
+    }
+    ++i;
+  }
+  if (i == message.size()) return std::nullopt;
+  const size_t closer = message.find("] ", i + 1);
+  if (closer == kNpos) return std::nullopt;
+  const std::string_view rest = message.substr(closer + 2);
+  const size_t blank = rest.substr(0, 255).find(' ');
+  if (blank == kNpos && rest.size() > 255) return std::nullopt;
+  const std::string_view word = rest.substr(0, blank);
+  if (word.empty()) return std::nullopt;
+  return word;
+}
+
+bool StartsListing(std::string_view message) {
+  return message == "Players on EverQuest:" || message == "Players in EverQuest:";
+}
+
+bool EndsListing(std::string_view message) {
+  const std::string_view head = message.substr(0, 255);
+  for (const std::string_view start : {"There are ", "There is "}) {
+    if (head.substr(0, start.size()) != start) continue;
+    const std::string_view count = head.substr(start.size());
+    size_t digits = count.find_first_not_of("0123456789");
+    if (digits == kNpos) digits = count.size();
+    if (digits == 0 && count.substr(0, 2) == "no") digits = 2;
+    return digits > 0 && count.substr(digits, 7) == " player";
+  }
+  return false;
+}
+
 Names ExpectedNames(std::string_view text) {
   Names names;
   std::unordered_set<std::string> seen;
+  bool inListing = false;
   size_t i = 0;
   while (i < text.size() && text[i] != '\x1a') {
     size_t end = i;
@@ -124,17 +180,11 @@ Names ExpectedNames(std::string_view text) {
     const std::string_view line = text.substr(i, end - i);
     const std::string_view message =
         line.size() < 28 ? std::string_view() : line.substr(27);
-    if (!message.empty() && message[0] == '[') {
-      const size_t closer = message.find("] ");
-      if (closer != std::string_view::npos) {
-        const std::string_view rest = message.substr(closer + 2, 255);
-        const size_t open = rest.find(" (");
-        if (open != std::string_view::npos && open > 0 &&
-            seen.insert(std::string(rest.substr(0, open))).second) {
-          names.emplace_back(rest.substr(0, open));
-        }
-      }
-    }
+    std::optional<std::string_view> name = PlainName(message);
+    if (!name && inListing) name = PlainEntry(message);
+    if (name && seen.insert(std::string(*name)).second) names.emplace_back(*name);
+    if (StartsListing(message)) inListing = true;
+    if (EndsListing(message)) inListing = false;
     if (end < text.size() && text[end] == '\r' && end + 1 < text.size() &&
         text[end + 1] == '\n') {
       ++end;
@@ -307,6 +357,125 @@ TEST_P(ChatTextScan, LineLongerThanABlock) {
   EXPECT_TRUE(ScanText(tooFar).names.empty());
 }
 
+// Who-listings: every shape of entry the game writes, lines that are no
+// entries, listings that end and that do not. Each text is scanned as it is
+// and with a block boundary put before each of its lines and inside it, so
+// that the blocks and threads meet the listing anywhere.
+TEST_P(ChatTextScan, WhoListings) {
+  const std::string longMarks = " AFK " + std::string(2 * kTextBlock, 'K') + " ";
+  const struct {
+    const char* what;
+    std::vector<std::string> messages;
+    Names names;
+  } cases[] = {
+      {"every shape of entry",
+       {"Players on EverQuest:",
+        "---------------------------",
+        "[65 Maestro (Bard)] Metalla (Gnome) <Unity>",
+        "[ANONYMOUS] Anonymia  <Unity>",
+        "[ANONYMOUS] Quietone",
+        " AFK [60 Warlord (Warrior)] Afkan (Ogre) <Guild>",
+        "<LINKDEAD>[50 Cleric] Linkdeadra (Dwarf)",
+        "[70 Hierophant (Druid)] Lfgon (Wood Elf) <Unity> LFG",
+        " AFK [ANONYMOUS] Sleepyanon  <Guild>",
+        "There are 7 players in The Plane of Knowledge."},
+       {"Metalla", "Anonymia", "Quietone", "Afkan", "Linkdeadra", "Lfgon", "Sleepyanon"}},
+      {"other lines inside a listing give nothing",
+       {"Players in EverQuest:",
+        "---------------------------",
+        "Bob tells you, '[ANONYMOUS] Told'",
+        "You have entered Lavastorm.",
+        "Arn says, 'AFK [x] Said'",
+        "[ANONYMOUS]  Blank",
+        "[ANONYMOUS]",
+        "AFK Afk",
+        "<LINKDEAD Unclosed",
+        "[ANONYMOUS] StillInside",
+        "There is 1 player in EverQuest."},
+       {"StillInside"}},
+      {"outside a listing only the one-line rule counts",
+       {"[ANONYMOUS] Before",
+        "Bob says, '[ANONYMOUS] Someone'",
+        "Players on EverQuest:",
+        "[ANONYMOUS] Inside",
+        "There are no players in EverQuest that match those who filters.",
+        "[ANONYMOUS] After",
+        " AFK [60 Warrior] AfterAfk (Ogre)",
+        "[60 Warrior] Shown (Ogre)"},
+       {"Inside", "Shown"}},
+      {"a line the one-line rule names gives that name",
+       {"Players on EverQuest:", "[Tip] Use the map (M key)", "There are 1 players in X."},
+       {"Use the map"}},
+      {"only the exact first line opens a listing",
+       {"Players on EverQuest: ", "[ANONYMOUS] A1", "Players on EverQuest", "[ANONYMOUS] A2",
+        "players on EverQuest:", "[ANONYMOUS] A3", "Players at EverQuest:", "[ANONYMOUS] A4"},
+       {}},
+      {"a last line needs a count and \" player\"",
+       {"Players on EverQuest:", "There are players in X.", "[ANONYMOUS] B1",
+        "There is one player in X.", "[ANONYMOUS] B2", "There are 3 people in X.",
+        "[ANONYMOUS] B3", "There are 12 players", "[ANONYMOUS] B4"},
+       {"B1", "B2", "B3"}},
+      {"a listing cut off by the end of the log",
+       {"[ANONYMOUS] Early", "Players on EverQuest:", "[50 Cleric] First (Dwarf)",
+        "[ANONYMOUS] Last"},
+       {"First", "Last"}},
+      {"the first spelling of a player wins",
+       {"Players on EverQuest:", "[ANONYMOUS] Twice", "[60 Bard] Once (Elf)",
+        "There are 2 players in X.", "[60 Bard] Twice (Elf)", "Players on EverQuest:",
+        " AFK [ANONYMOUS] Once", "[ANONYMOUS] Third", "There are 2 players in X."},
+       {"Twice", "Once", "Third"}},
+      {"a listing opened twice, and an end with no listing",
+       {"There are 3 players in X.", "[ANONYMOUS] C1", "Players on EverQuest:",
+        "Players on EverQuest:", "[ANONYMOUS] C2", "There are 3 players in X.",
+        "There are 3 players in X.", "[ANONYMOUS] C3"},
+       {"C2"}},
+      {"long lines: marks, a tag and a name",
+       {"Players on EverQuest:", longMarks + "[1] LongMarks",
+        "<" + std::string(2 * kTextBlock, 't') + ">[1] LongTag",
+        "[ANONYMOUS] " + std::string(255, 'w'), "[ANONYMOUS] " + std::string(256, 'x'),
+        "[ANONYMOUS] " + std::string(254, 'y') + " z",
+        "There are 9 players" + std::string(kTextBlock, '.'), "[ANONYMOUS] Outside"},
+       {"LongMarks", "LongTag", std::string(255, 'w'), std::string(254, 'y')}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lines;
+    for (const std::string& message : c.messages) lines.push_back(Line(message) + "\r\n");
+    std::string listing;
+    for (const std::string& line : lines) listing += line;
+    ASSERT_EQ(ExpectedNames(listing), c.names) << c.what;
+    EXPECT_EQ(ScanText(listing).names, c.names) << c.what;
+    // A block boundary right before each line, and in its middle.
+    size_t at = 0;
+    for (const std::string& line : lines) {
+      for (const size_t cut : {at, at + line.size() / 2}) {
+        const size_t fill = kTextBlock + (kTextBlock - cut % kTextBlock) - 2;
+        const std::string text = std::string(fill, 'f') + "\r\n" + listing;
+        ASSERT_EQ((fill + 2 + cut) % kTextBlock, 0u);
+        EXPECT_EQ(ScanText(text).names, c.names) << c.what << ", block boundary at " << cut;
+      }
+      at += line.size();
+    }
+  }
+}
+
+// A listing longer than a block: a block with no listing line in it takes
+// the state of the blocks before, inside a listing and outside one.
+TEST_P(ChatTextScan, ListingsLongerThanABlock) {
+  std::string text = Line("Players on EverQuest:") + "\r\n";
+  Names expected;
+  for (int i = 0; i < 600; ++i) {
+    const std::string name = "In" + std::to_string(i);
+    text += Line("[ANONYMOUS] " + name) + "\r\n";
+    expected.push_back(name);
+  }
+  text += Line("There are 600 players in EverQuest.") + "\r\n";
+  for (int i = 0; i < 600; ++i) text += Line("[ANONYMOUS] Out" + std::to_string(i)) + "\r\n";
+  text += Line("[1] Named (x)") + "\r\n";
+  expected.push_back("Named");
+  ASSERT_GT(text.size(), 6 * kTextBlock);
+  EXPECT_EQ(ScanText(text).names, expected);
+}
+
 TEST_P(ChatTextScan, StopBeforeTheFirstLine) {
   const Scan scan = ScanText(Line("[1] Arn (x)") + "\r\n", true);
   EXPECT_EQ(scan.result, ScanResult::Stopped);
@@ -369,15 +538,27 @@ TEST_P(ChatTextScan, RandomTextsMatchThePlainRules) {
   std::mt19937 rng(2004);
   const std::string body = "]] ((a [";
   const char* const ends[] = {"\r", "\n", "\r\n", "\n\r", "\r\n\r\n"};
+  // Listings' first and last lines, some nearly so; marks before a bracket.
+  const char* const listingLines[] = {
+      "Players on EverQuest:", "Players in EverQuest:", "Players on EverQuest: ",
+      "There are 12 players in Lavastorm.", "There is 1 player in EverQuest.",
+      "There are no players in EverQuest that match those who filters.",
+      "There are players", "There is 1 playe"};
+  const char* const marks[] = {" AFK ", "<LINKDEAD>", "<", "A<]] >", "P", "T", "Th", " "};
   for (int round = 0; round < 300; ++round) {
     std::string text;
     while (text.size() < 3 * kTextBlock) {
       const bool stamped = rng() % 4 != 0;
       if (stamped) text += kStamp.substr(0, 27 - rng() % 2);
-      if (rng() % 3 != 0) text += '[';
-      const size_t length = rng() % 8 == 0 ? 200 + rng() % 6000 : rng() % 60;
-      for (size_t k = 0; k < length; ++k) text += body[rng() % body.size()];
-      if (rng() % 500 == 0) text += std::string(1, '\0');
+      if (rng() % 10 == 0) {
+        text += listingLines[rng() % std::size(listingLines)];
+      } else {
+        if (rng() % 4 == 0) text += marks[rng() % std::size(marks)];
+        if (rng() % 3 != 0) text += '[';
+        const size_t length = rng() % 8 == 0 ? 200 + rng() % 6000 : rng() % 60;
+        for (size_t k = 0; k < length; ++k) text += body[rng() % body.size()];
+        if (rng() % 500 == 0) text += std::string(1, '\0');
+      }
       text += ends[rng() % 5];
     }
     if (round % 10 == 0) text.insert(rng() % text.size(), 1, '\x1a');
@@ -475,6 +656,14 @@ TEST_P(ChatLogScan, RandomLogMatchesThePlainRules) {
       // Names longer than the short ones player names are.
       text += Line("[Tip] Tip number " + std::to_string(rng() % 3000) +
                    " of the game (read)");
+    } else if (kind < 43) {
+      text += Line("Players on EverQuest:");
+    } else if (kind < 45) {
+      text += Line("There are " + std::to_string(rng() % 70) + " players in Lavastorm.");
+    } else if (kind < 52) {
+      // Entries that only a listing gives.
+      const char* const marks[] = {"", " AFK ", "<LINKDEAD>"};
+      text += Line(std::string(marks[rng() % 3]) + "[ANONYMOUS] A" + std::to_string(rng() % 3000));
     } else {
       text += Line("You hit a gnoll for " + std::to_string(rng() % 90) +
                    " points of damage.");

@@ -140,6 +140,30 @@ TEST_F(BuildTest, AllOthersReadsTheServersCharactersWhateverTheCaseOfTheirServer
   EXPECT_FALSE(fMain->pGraph->isVisible());
 }
 
+// Every player a who-listing shows, anonymous, away and link-dead ones too,
+// and no one that chat around and inside it mentions.
+TEST_F(BuildTest, ALogsWhoListingsGiveEveryPlayerTheyShowAndNoOneElse) {
+  std::string log;
+  for (const char* message :
+       {"Arn tells you, '[ANONYMOUS] Quoted'", "Players on EverQuest:",
+        "---------------------------", "[65 Maestro (Bard)] Metalla (Gnome) <Unity>",
+        "[ANONYMOUS] Anonymia  <Unity>", "[ANONYMOUS] Quietone",
+        " AFK [60 Warlord (Warrior)] Afkan (Ogre) <Guild>", "Bob tells you, 'hi'",
+        "<LINKDEAD>[50 Cleric] Linkdeadra (Dwarf)",
+        "[70 Hierophant (Druid)] Lfgon (Wood Elf) <Unity> LFG",
+        " AFK [ANONYMOUS] Sleepyanon  <Guild>",
+        "There are 7 players in The Plane of Knowledge.", "[ANONYMOUS] Afterwards"}) {
+    log += std::string(kStamp) + message + "\r\n";
+  }
+  testenv::WriteFile(game.file("eqlog_Soandso_zeta.txt"), log);
+  Start("zeta_Soandso");
+  Build(fBuild->xPlayers, true);
+  // Besides the character's lists and the players known to it.
+  EXPECT_EQ(Names(fMain->cImport),
+            (std::vector<std::string>{"Afkan", "Anonymia", "Arn", "Grub", "KnownToSoandso", "Lfgon",
+                                      "Linkdeadra", "Metalla", "Quietone", "Sleepyanon"}));
+}
+
 TEST_F(BuildTest, StopEndsTheScanOfALargeLogAndKeepsWhatWasFound) {
   std::string log;
   for (int i = 0; i < 400000; ++i) log += Who("Player" + std::to_string(i));

@@ -274,7 +274,7 @@ TEST_F(WindowTest, EveryAccessKeyOfTheWindowIsItsOwn) {
     if (amp >= 0) keys << text.mid(amp + 1, 1).toLower();
   }
   keys.sort();
-  EXPECT_EQ(keys.size(), 15);  // 11 buttons with a key, 4 labelled controls
+  EXPECT_EQ(keys.size(), 16);  // 11 buttons with a key, 5 labelled controls
   EXPECT_EQ(keys.removeDuplicates(), 0) << keys.join(",").toStdString();
 
   // Alt+B opens the build options; Esc there closes them without a build.

@@ -74,6 +74,59 @@ TEST(NameListModel, AnnouncesExactlyWhatItsListDoes) {
   EXPECT_TRUE(g_reports.isEmpty()) << g_reports.join("\n").toStdString();
 }
 
+// The rows of a model: the names it shows.
+QStringList Rows(const NameListModel& model) {
+  QStringList rows;
+  for (int row = 0; row < model.rowCount(); ++row)
+    rows << model.data(model.index(row), Qt::DisplayRole).toString();
+  return rows;
+}
+
+// Filtered, the model shows the names the filter lets through and announces
+// each change to them: names added, edited and removed, shown or hidden.
+TEST(NameListModel, AFilteredModelShowsAndAnnouncesTheNamesItLetsThrough) {
+  NameListModel model;
+  model.AddMany({"Arn", "Barnaby", "Cat", "Darn", "Eve"});
+  ModelTesterScope scope;
+  scope.Watch(&model);
+  QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+  QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+
+  model.Show(gamefiles::NameFilter("ARN"), {0, 1, 3});
+  EXPECT_EQ(Rows(model), (QStringList{"Arn", "Barnaby", "Darn"}));
+  EXPECT_EQ(model.RowOf(3), 2);
+  EXPECT_EQ(model.RowOf(2), -1);
+
+  EXPECT_EQ(model.Add("Carnival"), 2);  // shown, between Barnaby and Darn
+  EXPECT_EQ(model.Add("Bob"), 2);       // hidden: the rows after it only move
+  EXPECT_EQ(inserted.count(), 1);
+  EXPECT_EQ(Rows(model), (QStringList{"Arn", "Barnaby", "Carnival", "Darn"}));
+  EXPECT_EQ(model.IndexAt(3), 5);
+
+  model.Replace(0, "Abe");        // shown, no longer matches: gone
+  model.Replace(2, "Barney");     // hidden, now matches: shown
+  model.Replace(1, "Barnabas");   // shown and still matching
+  EXPECT_EQ(Rows(model), (QStringList{"Barnabas", "Barney", "Carnival", "Darn"}));
+  model.Remove(4);  // Cat, hidden
+  model.Remove(3);  // Carnival, shown
+  EXPECT_EQ(Rows(model), (QStringList{"Barnabas", "Barney", "Darn"}));
+  EXPECT_EQ(removed.count(), 2);  // Abe and Carnival
+
+  // A merge shows the new names the filter lets through, and every name
+  // where it stands now.
+  EXPECT_EQ(model.AddMany({"Aarn", "Zed", "Yarnell"}), 3u);
+  EXPECT_EQ(Rows(model), (QStringList{"Aarn", "Barnabas", "Barney", "Darn", "Yarnell"}));
+  EXPECT_EQ(model.Names().Count(), 8);
+
+  model.Show(gamefiles::NameFilter(), {});
+  EXPECT_EQ(model.rowCount(), 8);
+  model.Show(gamefiles::NameFilter("zz"), {});
+  model.Clear();
+  EXPECT_EQ(model.Add("Zzyzx"), 0);
+  EXPECT_EQ(Rows(model), QStringList{"Zzyzx"});
+  EXPECT_TRUE(g_reports.isEmpty()) << g_reports.join("\n").toStdString();
+}
+
 // The three lists of the window while a user loads, edits, removes, imports,
 // switches server and builds.
 TEST_F(WindowTest, ListModelsKeepTheirPromisesInUse) {

@@ -1,0 +1,229 @@
+// Types into the filter box over the import list of the real main window,
+// offscreen, with 200,000 names listed. First one key typed the moment the
+// box gets the focus, right after the list changed. Then, the box having
+// had the focus for a moment (as a user clicks it or presses Ctrl+F, then
+// types), for each key: the time from the key to the list shown (the filter
+// applied and the list painted), and the names shown. Then the same keys
+// again, typed fast (one every 5 ms, whatever the window is doing): the
+// longest time the window did not handle its events, and the time from the
+// last key to the list shown.
+//
+//   filter_bench [NAMES_FILE]     (default: 200,000 generated names, one a line)
+//
+// It works in a game folder and registry folder of its own (temporary).
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/registry.h"
+#include "tarnlib/cmdline.h"
+#include "tarnlib/settings.h"
+#include "ui/filterbox.h"
+#include "ui/forms.h"
+#include "ui/modal.h"
+#include "ui/namelistbox.h"
+#include "ui/pvmain.h"
+
+namespace {
+
+// Distinct names as players have them, as paste_bench makes them.
+std::string GeneratedNames(size_t count) {
+  std::mt19937_64 rng(42);
+  std::unordered_set<std::string> seen;
+  std::string text;
+  while (seen.size() < count) {
+    std::string name(1, static_cast<char>('A' + rng() % 26));
+    const size_t length = 3 + rng() % 9;
+    for (size_t i = 0; i < length; ++i) name += static_cast<char>('a' + rng() % 26);
+    if (seen.insert(name).second) text += name + "\n";
+  }
+  return text;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+struct Key {
+  Qt::Key key;
+  const char* text;
+  const char* shown;  // as the report names it
+};
+
+// Narrowing letter by letter, widening again, a new start, clearing.
+const Key kKeys[] = {
+    {Qt::Key_K, "k", "k"},          {Qt::Key_E, "e", "e"},
+    {Qt::Key_L, "l", "l"},          {Qt::Key_T, "t", "t"},
+    {Qt::Key_Backspace, "\b", "Backspace"}, {Qt::Key_Backspace, "\b", "Backspace"},
+    {Qt::Key_Backspace, "\b", "Backspace"}, {Qt::Key_Backspace, "\b", "Backspace"},
+    {Qt::Key_A, "a", "a"},          {Qt::Key_R, "r", "r"},
+    {Qt::Key_N, "n", "n"},          {Qt::Key_Escape, "\x1b", "Escape"},
+};
+
+void Press(QWidget* to, const Key& key) {
+  QKeyEvent press(QEvent::KeyPress, key.key, Qt::NoModifier, QString::fromLatin1(key.text));
+  QKeyEvent release(QEvent::KeyRelease, key.key, Qt::NoModifier, QString::fromLatin1(key.text));
+  QApplication::sendEvent(to, &press);
+  QApplication::sendEvent(to, &release);
+}
+
+// Notes when the import list was last painted.
+class PaintWatch : public QObject {
+ public:
+  explicit PaintWatch(QElapsedTimer& clock) : clock_(clock) {}
+  qint64 lastPaint = -1;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) lastPaint = clock_.nsecsElapsed();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QElapsedTimer& clock_;
+};
+
+double Ms(qint64 ns) { return static_cast<double>(ns) / 1e6; }
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  std::string names;
+  if (argc > 1) {
+    std::ifstream in(argv[1], std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    names = all.str();
+  } else {
+    names = GeneratedNames(200000);
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+
+  QTemporaryDir work;
+  const std::string dir = work.path().toStdString() + "/";
+  qputenv("PALVANE_REGISTRY_DIR", QByteArray::fromStdString(dir + "registry"));
+  WriteFile(dir + "EverQuest.exe", "x");
+  WriteFile(dir + "eqclient.ini", "[Defaults]\r\n");
+  WriteFile(dir + "UI_Bench_zeta.ini", "[Main]\r\n");
+
+  tarn::ParseCommandLine({"-p", dir});
+  QApplication app(argc, argv);
+  modal::Install();
+  modal::SetScripted(true);
+  platform::OpenRegistryKey(platform::RegRoot::CurrentUser, tarn::kSettingsKey, true)
+      ->WriteString("Character", "zeta_Bench");
+  CreateForms();
+  fMain->show();
+  while (fMain->FirstActivation) QApplication::processEvents(QEventLoop::AllEvents, 20);
+
+  // The names come as a user adds them: pasted onto the import list.
+  QApplication::clipboard()->setText(QString::fromLatin1(names.data(), qsizetype(names.size())));
+  QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, "\x16");
+  QApplication::sendEvent(fMain->cImport, &paste);
+  std::printf("%d names listed\n", fMain->cImport->Count());
+
+  QElapsedTimer clock;
+  clock.start();
+  PaintWatch paints(clock);
+  fMain->cImport->viewport()->installEventFilter(&paints);
+  qint64 applied = -1;
+  QObject::connect(fMain->cImport, &NameListBox::shownChanged,
+                   [&] { applied = clock.nsecsElapsed(); });
+  // Waits until the filter is applied and the list painted after it.
+  const auto waitShown = [&] {
+    while (fMain->cImport->Filtering() || applied < 0 || paints.lastPaint < applied)
+      QApplication::processEvents();
+  };
+
+  {
+    fMain->eFilter->setFocus();
+    applied = -1;
+    const qint64 start = clock.nsecsElapsed();
+    Press(fMain->eFilter, kKeys[0]);
+    waitShown();
+    std::printf("first key the moment the box got the focus, after the list changed: \"%s\" "
+                "%.1f ms (filter applied after %.1f ms), %s\n",
+                fMain->eFilter->text().toStdString().c_str(), Ms(paints.lastPaint - start),
+                Ms(applied - start), fMain->Label7->text().toStdString().c_str());
+    applied = -1;
+    fMain->eFilter->clear();
+    waitShown();
+  }
+  // The list changes again (one more name), and the user comes back to the
+  // box: clicks it, or presses Ctrl+F, and types a moment later.
+  fMain->cImport->setFocus();
+  QApplication::clipboard()->setText("Onemorename");
+  QApplication::sendEvent(fMain->cImport, &paste);
+  fMain->eFilter->setFocus();
+  QElapsedTimer pause;
+  pause.start();
+  while (pause.elapsed() < 200) QApplication::processEvents();
+
+  std::printf("one key at a time (key to list shown):\n");
+  std::vector<double> latencies;
+  for (const Key& key : kKeys) {
+    applied = -1;
+    const qint64 start = clock.nsecsElapsed();
+    Press(fMain->eFilter, key);
+    waitShown();
+    const double ms = Ms(paints.lastPaint - start);
+    latencies.push_back(ms);
+    std::printf("  %-9s -> \"%s\": %5.1f ms (filter applied after %.1f ms), %s\n", key.shown,
+                fMain->eFilter->text().toStdString().c_str(), ms, Ms(applied - start),
+                fMain->Label7->text().toStdString().c_str());
+  }
+  std::sort(latencies.begin(), latencies.end());
+  std::printf("  median %.1f ms, longest %.1f ms\n", latencies[latencies.size() / 2],
+              latencies.back());
+
+  // The same keys, one every 5 ms: a zero timer ticks on every round of event
+  // handling, so the longest gap between its ticks is the longest the window
+  // kept a key waiting.
+  QElapsedTimer sinceTick;
+  qint64 longestGap = 0;
+  QTimer ticker;
+  ticker.setInterval(0);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    longestGap = std::max(longestGap, sinceTick.nsecsElapsed());
+    sinceTick.restart();
+  });
+  size_t next = 0;
+  qint64 lastKey = 0;
+  QTimer typist;
+  typist.setInterval(5);
+  QObject::connect(&typist, &QTimer::timeout, [&] {
+    if (next == std::size(kKeys)) return;
+    applied = -1;
+    lastKey = clock.nsecsElapsed();
+    Press(fMain->eFilter, kKeys[next++]);
+  });
+  // Up to the last key's filter: "arn", so that the list shown is a filter's.
+  const size_t keys = std::size(kKeys) - 1;
+  sinceTick.start();
+  ticker.start();
+  typist.start();
+  while (next < keys) QApplication::processEvents();
+  typist.stop();
+  waitShown();
+  ticker.stop();
+  std::printf("typed fast (%zu keys, one every 5 ms): last key to list shown %.1f ms, "
+              "longest gap between event rounds %.1f ms, %s\n",
+              keys, Ms(paints.lastPaint - lastKey), Ms(longestGap),
+              fMain->Label7->text().toStdString().c_str());
+  DestroyForms();
+  return 0;
+}
