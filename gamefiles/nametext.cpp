@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "gamefiles/chatlog.h"
+#include "gamefiles/wholine.h"
 #include "gamefiles/lineend.h"
 #include "gamefiles/namelist.h"
 #include "platform/asciicase.h"
@@ -20,13 +20,26 @@ std::string_view TrimBlanks(std::string_view s) {
   return s;
 }
 
-void TakeLine(std::string_view line, std::vector<std::string>& names) {
+void TakeLine(std::string_view line, bool& inListing, std::vector<std::string>& names) {
   line = TrimBlanks(line);
   std::string_view name = line;
-  if (const std::optional<std::string_view> who = NameInLine(line)) {
-    name = *who;
-  } else if (line.size() > tarn::kMaxCut) {
-    return;
+  const wholine::Reading who = WhoLine::Read(line, inListing);
+  switch (who.kind) {
+    case wholine::Kind::Name:
+    case wholine::Kind::Entry:
+      name = who.name;
+      break;
+    case wholine::Kind::ListingStart:
+      inListing = true;
+      return;
+    case wholine::Kind::ListingEnd:
+      inListing = false;
+      return;
+    case wholine::Kind::Nothing:
+      // A listing's other lines (its dashes, a tell meanwhile) are the
+      // log's, not names.
+      if (inListing || line.size() > tarn::kMaxCut) return;
+      break;
   }
   if (!name.empty() && IsAcceptableName(name)) names.emplace_back(name);
 }
@@ -34,6 +47,11 @@ void TakeLine(std::string_view line, std::vector<std::string>& names) {
 }  // namespace
 
 std::vector<std::string> NamesInText(std::string_view text) {
+  bool inListing = false;
+  return NamesInText(text, inListing);
+}
+
+std::vector<std::string> NamesInText(std::string_view text, bool& inListing) {
   std::vector<std::string> names;
   const LineEndSearch& search = LineEndSearches()[0];
   const std::unique_ptr<std::uint32_t[]> ends(new std::uint32_t[kLineEndGroup]);
@@ -44,14 +62,14 @@ std::vector<std::string> NamesInText(std::string_view text) {
     const std::size_t count = search.find(text.data() + group, length, crBefore, ends.get());
     for (std::size_t k = 0; k < count; ++k) {
       const std::size_t end = group + ends[k];
-      TakeLine(text.substr(lineStart, end - lineStart), names);
+      TakeLine(text.substr(lineStart, end - lineStart), inListing, names);
       if (text[end] == kCtrlZ) return names;
       lineStart = end + 1;
       // The LF of a CR LF ends no line of its own.
       if (text[end] == '\r' && lineStart < text.size() && text[lineStart] == '\n') ++lineStart;
     }
   }
-  if (lineStart < text.size()) TakeLine(text.substr(lineStart), names);
+  if (lineStart < text.size()) TakeLine(text.substr(lineStart), inListing, names);
   return names;
 }
 

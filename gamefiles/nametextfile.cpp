@@ -56,7 +56,7 @@ class NameTextScan : public BlockScan {
       // A CR LF cut after its CR leaves an empty line, which names nobody.
       cut = carried + end + 1;
     }
-    out.names = NamesInText(std::string_view(text).substr(0, cut));
+    out.names = NamesInText(std::string_view(text).substr(0, cut), inListing_);
     if (out.endsText) return out;
     if (!error.empty()) {
       // The line that the failed read cut off gives no name.
@@ -73,6 +73,7 @@ class NameTextScan : public BlockScan {
   const platform::ReadBuffer buffer_;
   std::optional<TextDecoder> decoder_;  // made from the first block's mark
   std::string unended_;
+  bool inListing_ = false;  // the blocks before left a who-listing open
 };
 
 }  // namespace

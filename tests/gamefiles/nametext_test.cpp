@@ -45,8 +45,31 @@ TEST(NamesInText, Table) {
        kStamp + "[1 Bard] Zed (Gnome) " + std::string(300, 'g'), {"Zed"}},
       {"NUL cannot enter a list", std::string("Ar\0n\nBob", 8), {"Bob"}},
       {"Ctrl-Z ends the text", "Arn\nBob\x1a\nCyra", {"Arn", "Bob"}},
+      {"a who-listing copied whole gives every player it shows, and only them",
+       kStamp + "Players on EverQuest:\r\n" + kStamp + "---------------------------\r\n" +
+           kStamp + "[65 Maestro (Bard)] Metalla (Gnome) <Unity>\r\n" + kStamp +
+           "[ANONYMOUS] Quietone\r\n" + kStamp + "Bob tells you, 'hi'\r\n" + kStamp +
+           " AFK [ANONYMOUS] Sleepyanon  <Guild>\r\n" + kStamp +
+           "There are 3 players in The Plane of Knowledge.\r\n" + kStamp +
+           "[ANONYMOUS] Quoted\r\nCyra",
+       {"Metalla", "Quietone", "Sleepyanon", kStamp + "[ANONYMOUS] Quoted", "Cyra"}},
+      {"a listing left open by the end of the text",
+       kStamp + "Players in EverQuest:\n" + kStamp + "<LINKDEAD>[50 Cleric] Linkdeadra (Dwarf)",
+       {"Linkdeadra"}},
   };
   for (const auto& c : cases) EXPECT_EQ(gamefiles::NamesInText(c.text), c.names) << c.what;
+}
+
+// A text read in parts hands the open listing on to the next part.
+TEST(NamesInText, AListingAcrossParts) {
+  bool inListing = false;
+  EXPECT_EQ(gamefiles::NamesInText(kStamp + "Players on EverQuest:\n", inListing), Names{});
+  EXPECT_TRUE(inListing);
+  EXPECT_EQ(gamefiles::NamesInText(kStamp + "[ANONYMOUS] Anonymia  <Unity>\n" + kStamp +
+                                       "There is 1 player in Norrath.\n",
+                                   inListing),
+            Names{"Anonymia"});
+  EXPECT_FALSE(inListing);
 }
 
 // Line ends on both sides of the search's 4 KiB groups: blanks in front of

@@ -138,8 +138,9 @@ TEST(TextDecoder, EveryEncodingWhereverThePiecesAreCut) {
 }
 
 // A text of several blocks: lines of every ending, blanks, who-listing lines,
-// repeats, a line longer than a block, a CR LF cut by the first block's end,
-// a character cut by the second's, and a Ctrl-Z near the end.
+// repeats, a who-listing open across the first block's end, a line longer
+// than a block, a CR LF cut by the first block's end, a character cut by the
+// second's, and a Ctrl-Z near the end.
 std::string ManyBlocks(TextEncoding encoding) {
   std::string text;
   const char* const ends[] = {"\r\n", "\n", "\r"};
@@ -160,8 +161,9 @@ std::string ManyBlocks(TextEncoding encoding) {
     text += std::string((size - have) / unit, 'f');
   };
   addLines(0, 20000);
+  text += kStamp + "Players on EverQuest:\r\n";
   padTo(kBlock - (encoding == TextEncoding::Utf16LE ? 2 : 1));
-  text += "\r\n";
+  text += "\r\n" + kStamp + "[ANONYMOUS] Spanner\r\n" + kStamp + "There is 1 player in Norrath.\r\n";
   addLines(20000, 40000);
   padTo(2 * kBlock - 3);
   text += "\r\n\x80\x80\r\n";  // the euro sign, three bytes in UTF-8
@@ -183,7 +185,7 @@ TEST(NameTextFile, ReadsBlockByBlockAsTheTextRuleReadsTheWholeText) {
     EXPECT_EQ(scan.result, ScanResult::Finished);
     const Names expected = Unique(gamefiles::NamesInText(text));
     EXPECT_EQ(scan.names, expected) << static_cast<int>(encoding);
-    for (const char* name : {"Name1", "Who5", "Zo\xEB" "11", "Long Name", "\x80\x80", "Last"})
+    for (const char* name : {"Name1", "Who5", "Zo\xEB" "11", "Spanner", "Long Name", "\x80\x80", "Last"})
       EXPECT_NE(std::find(expected.begin(), expected.end(), name), expected.end()) << name;
     EXPECT_EQ(std::find(expected.begin(), expected.end(), "AfterTheEnd"), expected.end());
   }
