@@ -401,13 +401,20 @@ TEST_F(SafetyTest, ASaveWhileTheFileKeepsChangingWritesNothing) {
   AddCharacter("Soandso", "zeta", {"Arn"});
   Start("zeta_Soandso");
   AddFriend("Newbie");
-  // The game began writing a moment ago and goes on.
-  fs::last_write_time(ListFile("Soandso", "zeta"), fs::file_time_type::clock::now());
+  // The game began writing a moment ago and goes on. Each write is written
+  // again as it is, so that the system stamps it with the time of the write
+  // (setting the time through std::filesystem keeps whole seconds only on
+  // Windows, which could make a fresh write look a second old).
+  const auto rewrite = [&] {
+    const std::string path = ListFile("Soandso", "zeta");
+    testenv::WriteFile(path, testenv::ReadFile(path));
+  };
+  rewrite();
   QTimer game;
   int writes = 0;
   QObject::connect(&game, &QTimer::timeout, [&] {
     AddCharacter("Soandso", "zeta", {"Arn", "Game" + std::to_string(writes++)});
-    fs::last_write_time(ListFile("Soandso", "zeta"), fs::file_time_type::clock::now());
+    rewrite();
   });
   game.start(50);
   Click(fMain->bSave);
