@@ -93,7 +93,7 @@ int NameList::Add(std::string name) {
 
 int NameList::Insert(Placement place, std::string name) {
   if (place.index < 0 || place.index > Count()) return -1;
-  Unpack();
+  PackedReplace(place.index, 0, name);
   const uint32_t at = static_cast<uint32_t>(store_.size());
   order_.insert(order_.begin() + place.index, at);
   prefix_.insert(prefix_.begin() + place.index, KeyPrefix(place.key));
@@ -117,6 +117,7 @@ size_t NameList::AddMany(std::vector<std::string> names) {
   }
   const uint32_t last = static_cast<uint32_t>(store_.size());
   if (first == last) return 0;
+  const bool wasPacked = packedValid_;
   Unpack();
 
   struct Fresh {
@@ -134,6 +135,8 @@ size_t NameList::AddMany(std::vector<std::string> names) {
   // by halving the held names before it, and the held names after it move up
   // as one block: comparisons grow with the batch, and names before the first
   // new place do not move at all.
+  std::vector<size_t> placed;  // the new names' indexes, from the last
+  if (wasPacked) placed.reserve(batch.size());
   size_t heldEnd = order_.size();
   order_.resize(heldEnd + batch.size());
   prefix_.resize(order_.size());
@@ -159,8 +162,43 @@ size_t NameList::AddMany(std::vector<std::string> names) {
     --out;
     order_[out] = fresh->at;
     prefix_[out] = fresh->prefix;
+    if (wasPacked) placed.push_back(out);
   }
+  if (wasPacked) PackMerged(placed);
   return batch.size();
+}
+
+void NameList::PackMerged(const std::vector<size_t>& placed) {
+  // The packed names in order, with the new names at their places: runs of
+  // packed names copied whole, which costs far less than packing every name
+  // again from where each is stored.
+  Packed& p = packed_;
+  std::string bytes;
+  std::vector<size_t> ends;
+  bytes.reserve(p.bytes_.size() + placed.size() * 16);
+  ends.reserve(order_.size() + 1);
+  ends.push_back(0);
+  size_t packed = 0;  // the next packed name to copy
+  size_t next = 0;    // the list index it goes to
+  const auto copyPacked = [&](size_t count) {
+    const size_t from = p.ends_[packed];
+    const size_t shift = bytes.size() - from;  // the new names before them
+    bytes.append(p.bytes_, from, p.ends_[packed + count] - from);
+    for (size_t k = packed + 1; k <= packed + count; ++k) ends.push_back(p.ends_[k] + shift);
+    packed += count;
+  };
+  // `placed` holds the new names' indexes from the last to the first.
+  for (auto at = placed.rbegin(); at != placed.rend(); ++at) {
+    copyPacked(*at - next);
+    bytes += store_[order_[*at]].name;
+    ends.push_back(bytes.size());
+    next = *at + 1;
+  }
+  copyPacked(p.ends_.size() - 1 - packed);
+  p.bytes_.swap(bytes);
+  p.ends_.swap(ends);
+  p.ordered_ = order_.size();
+  packedValid_ = true;
 }
 
 bool NameList::Replace(int index, std::string name) {
@@ -171,7 +209,12 @@ bool NameList::Replace(int index, std::string name) {
   // items would share a key and removing one would lose the other's.
   if (key != item.key && keys_.Contains(key, KeyOf())) return false;
   keys_.Erase(item.key, KeyOf());
-  Unpack();
+  PackedReplace(index, 1, name);
+  if (order_[index] < packed_.storedCount_) {
+    // The edited name is stored anew, at the end.
+    packed_.storedAt_[order_[index]] = {packed_.stored_.size(), name.size()};
+    packed_.stored_ += name;
+  }
   prefix_[index] = KeyPrefix(key);
   item.name = std::move(name);
   item.key = std::move(key);
@@ -181,7 +224,7 @@ bool NameList::Replace(int index, std::string name) {
 
 void NameList::Remove(int index) {
   if (index < 0 || index >= Count()) return;
-  Unpack();
+  PackedReplace(index, 1, {});
   Item& item = store_[order_[index]];
   keys_.Erase(item.key, KeyOf());
   item = Item{};
@@ -191,6 +234,13 @@ void NameList::Remove(int index) {
 }
 
 void NameList::DropDeadItems() {
+  // The stored items move; the names in the list's order stay as they are.
+  const bool packed = packedValid_;
+  UnpackAll();
+  if (packed) {
+    packedValid_ = true;
+    packed_.ordered_ = order_.size();
+  }
   std::deque<Item> kept;
   for (uint32_t& at : order_) {
     kept.push_back(std::move(store_[at]));
@@ -204,7 +254,7 @@ void NameList::DropDeadItems() {
 }
 
 void NameList::Clear() {
-  Unpack();
+  UnpackAll();
   store_.clear();
   order_.clear();
   prefix_.clear();
@@ -221,33 +271,60 @@ std::vector<std::string> NameList::Names() const {
 
 bool NameList::PackSome(size_t count) const {
   if (packedValid_) return true;
-  // First the items in the order they are stored, which is memory's: each
-  // one's place among the bytes of that order. Then the names in the list's
-  // order, from those bytes, which lie close together.
+  // First the names stored since the last packing, in the order they are
+  // stored, which is memory's. Then every name in the list's order, from
+  // those bytes, which lie close together.
   Packed& p = packed_;
   const size_t items = store_.size();
-  if (p.done_ == 0) {
-    p.stored_.clear();
-    p.storedAt_.resize(items + 1);
+  if (p.storedCount_ == 0) {
+    // Packed whole: room for names of a usual length, and more as needed.
+    p.stored_.reserve(items * 12);
+    p.storedAt_.reserve(items);
   }
-  for (; count > 0 && p.done_ < items; --count, ++p.done_) {
-    p.storedAt_[p.done_] = p.stored_.size();
-    p.stored_ += store_[p.done_].name;
+  for (; count > 0 && p.storedCount_ < items; --count, ++p.storedCount_) {
+    const std::string& name = store_[p.storedCount_].name;
+    p.storedAt_.push_back({p.stored_.size(), name.size()});
+    p.stored_ += name;
   }
-  if (p.done_ == items) {
-    p.storedAt_[items] = p.stored_.size();
+  if (p.storedCount_ < items) return false;
+  if (p.ordered_ == 0) {
     p.bytes_.clear();
     p.bytes_.reserve(p.stored_.size());
     p.ends_.assign(1, 0);
     p.ends_.reserve(order_.size() + 1);
   }
-  for (; count > 0 && p.done_ < items + order_.size(); --count, ++p.done_) {
-    const uint32_t at = order_[p.done_ - items];
-    p.bytes_.append(p.stored_, p.storedAt_[at], p.storedAt_[at + 1] - p.storedAt_[at]);
+  for (; count > 0 && p.ordered_ < order_.size(); --count, ++p.ordered_) {
+    const Packed::Span& span = p.storedAt_[order_[p.ordered_]];
+    p.bytes_.append(p.stored_, span.begin, span.size);
     p.ends_.push_back(p.bytes_.size());
   }
-  packedValid_ = p.done_ == items + order_.size();
+  packedValid_ = p.ordered_ == order_.size();
   return packedValid_;
+}
+
+void NameList::PackedReplace(int index, int count, std::string_view name) {
+  if (!packedValid_) {
+    // Order the names again from the start: the list's order changes under
+    // the names ordered so far.
+    Unpack();
+    return;
+  }
+  // A name or two in a list of many: moving the bytes after them costs far
+  // less than packing every name again.
+  Packed& p = packed_;
+  const std::size_t begin = p.ends_[index];
+  const std::size_t end = p.ends_[index + count];
+  p.bytes_.replace(begin, end - begin, name);
+  if (count == 0) {
+    p.ends_.insert(p.ends_.begin() + index, begin);
+  } else if (name.empty()) {
+    p.ends_.erase(p.ends_.begin() + index);
+  }
+  const std::ptrdiff_t moved =
+      static_cast<std::ptrdiff_t>(name.size()) - static_cast<std::ptrdiff_t>(end - begin);
+  const int first = name.empty() ? index : index + 1;
+  for (auto i = p.ends_.begin() + first; i != p.ends_.end(); ++i) *i += moved;
+  p.ordered_ = p.ends_.size() - 1;
 }
 
 const NameList::Packed& NameList::Pack() const {

@@ -80,11 +80,18 @@ class NameList {
     friend class NameList;
     std::string bytes_;          // the names in the list's order
     std::vector<size_t> ends_;   // where each begins, and where the last ends
-    // The names in the order they are stored, and where each begins: kept,
-    // so that the next packing finds its memory ready.
+    // The names in the order they are stored, and where each lies: kept
+    // across adds, removals and edits, which leave the other names where
+    // they are, so that packing again copies only the names added (an
+    // edited name is added at the end).
+    struct Span {
+      size_t begin;
+      size_t size;
+    };
     std::string stored_;
-    std::vector<size_t> storedAt_;
-    size_t done_ = 0;  // items stored, then names ordered, packed so far
+    std::vector<Span> storedAt_;  // by stored item
+    size_t storedCount_ = 0;      // stored items whose names are in stored_
+    size_t ordered_ = 0;      // names put in the list's order so far
   };
   // Packs up to `count` more names; true once they are all packed.
   bool PackSome(size_t count) const;
@@ -113,9 +120,24 @@ class NameList {
   std::vector<uint64_t> prefix_;
   size_t dead_ = 0;  // stored items no longer shown
   KeyIndex keys_;
+  // The packed names at [index, index + count) become `name` (none when
+  // empty, which no list holds): edited in place while the names are
+  // packed, else put in order again.
+  void PackedReplace(int index, int count, std::string_view name);
+  // A batch was merged in while the names were packed: the new names at
+  // `placed` (list indexes, from the last to the first) are packed in place.
+  void PackMerged(const std::vector<size_t>& placed);
+  // The list's order changes: the names are put in order again.
   void Unpack() {
     packedValid_ = false;
-    packed_.done_ = 0;
+    packed_.ordered_ = 0;
+  }
+  // Stored names change or move: they are all packed again.
+  void UnpackAll() {
+    Unpack();
+    packed_.stored_.clear();
+    packed_.storedAt_.clear();
+    packed_.storedCount_ = 0;
   }
 
   mutable Packed packed_;

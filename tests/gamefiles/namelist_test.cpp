@@ -168,4 +168,41 @@ TEST(NameList, MixedAddsMatchASortedUniqueList) {
   }
 }
 
+// The packed names (read by filters) are the list's names after any mix of
+// changes, whether the packing was whole, part-way or not begun when the
+// list changed: single adds, edits and removals patch packed names in place,
+// batches and removals that compact the store pack again.
+TEST(NameList, PackedNamesFollowEveryChange) {
+  std::mt19937 rng(11);
+  const std::string letters = "abcdeABCDE";
+  const auto randomName = [&] {
+    std::string name;
+    const int length = 1 + static_cast<int>(rng() % 5);
+    for (int k = 0; k < length; ++k) name += letters[rng() % letters.size()];
+    return name;
+  };
+  NameList list;
+  for (int step = 0; step < 4000; ++step) {
+    const unsigned what = rng() % 16;
+    if (what < 5) {
+      list.Add(randomName());
+    } else if (what < 7) {
+      std::vector<std::string> batch;
+      for (unsigned i = rng() % 30; i > 0; --i) batch.push_back(randomName());
+      list.AddMany(batch);
+    } else if (what < 9 && list.Count() > 0) {
+      list.Replace(static_cast<int>(rng() % list.Count()), randomName());
+    } else if (what < 13 && list.Count() > 0) {
+      list.Remove(static_cast<int>(rng() % list.Count()));
+    } else if (what == 13 && rng() % 20 == 0) {
+      list.Clear();
+    } else if (what == 14) {
+      list.PackSome(rng() % 64);  // part-way
+    } else {
+      const NameList::Packed& packed = list.Pack();
+      for (int i = 0; i < list.Count(); ++i) ASSERT_EQ(packed.At(i), list.At(i)) << step << " " << i;
+    }
+  }
+}
+
 }  // namespace
