@@ -14,8 +14,9 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr milliseconds kLookEvery{20};
-// How often a replacement refused while the file did not change is tried
-// again before the refusal is reported.
+// How often a replacement refused for a moment (platform::ReplaceResult's
+// transient) while the file did not change is tried again before the
+// refusal is reported.
 constexpr int kRefusalsTried = 10;
 
 void Wait(const WaitHooks& hooks) {
@@ -169,10 +170,12 @@ WriteResult RunListWrite(const WriteJob& job, const WaitHooks& hooks) {
         const platform::ReplaceResult replaced =
             platform::ReplaceFileContentChecked(file.path, bytes, &file.file);
         // Refused while unchanged: another program holds it a moment (a
-        // reader, or the game about to write); tried again a few times.
+        // reader, or the game about to write); tried again a few times. A
+        // refusal that stays (read-only, a full disk) is reported at once.
         if (replaced.outcome == platform::ReplaceOutcome::Changed ||
             (replaced.outcome == platform::ReplaceOutcome::Unchanged &&
-             (WrittenMeanwhile(file, hooks) || ++refusals <= kRefusalsTried))) {
+             (WrittenMeanwhile(file, hooks) ||
+              (replaced.transient && ++refusals <= kRefusalsTried)))) {
           changed = file.name;
           break;
         }

@@ -88,6 +88,10 @@ struct ReplaceResult {
                        // ("No space left on device", "The process cannot access the file because
                        // it is being used by another process"); for a file refused for its
                        // read-only bits/attribute: "the file is read-only"
+  // Unchanged: the refusal may pass in a moment, as another program holds
+  // the file open (Windows will not replace a file in use); a read-only
+  // file, a full disk or a missing folder stay as they are.
+  bool transient = false;
 };
 
 // ReplaceFileContent, telling its failures apart (never Changed).

@@ -31,7 +31,16 @@ constexpr int kSnapshotTries = 4;
 
 const char kReadOnly[] = "the file is read-only";
 
-ReplaceResult Failed(DWORD err) { return {ReplaceOutcome::Unchanged, SystemErrorText(err)}; }
+// Another program has the file open, or is still removing it.
+bool Transient(DWORD err) {
+  return err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION ||
+         err == ERROR_USER_MAPPED_FILE || err == ERROR_UNABLE_TO_REMOVE_REPLACED ||
+         err == ERROR_DELETE_PENDING;
+}
+
+ReplaceResult Failed(DWORD err) {
+  return {ReplaceOutcome::Unchanged, SystemErrorText(err), Transient(err)};
+}
 
 // FILETIME counts 100 ns from 1601; FileMarks nanoseconds from 1970.
 std::int64_t Nanoseconds(const FILETIME& t) {

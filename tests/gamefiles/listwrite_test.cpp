@@ -134,13 +134,19 @@ TEST(RunListWrite, AFailedWriteSaysWhyAndWhatWasWritten) {
   fs::permissions(game.path("Bob_zeta.ini"), fs::perms::owner_read | fs::perms::group_read);
   const std::string before = testenv::ReadFile(game.path("Bob_zeta.ini"));
 
+  // A refusal that waiting does not end is reported at once: one look at
+  // whether the file changed meanwhile, and no round of retries.
+  int waits = 0;
+  gamefiles::WaitHooks counted;
+  counted.sleep = [&](std::chrono::milliseconds) { ++waits; };
   try {
-    gamefiles::RunListWrite(game.SaveJob({"Bob_zeta.ini"}, {{"Arn", "Dan"}, {}}), {});
+    gamefiles::RunListWrite(game.SaveJob({"Bob_zeta.ini"}, {{"Arn", "Dan"}, {}}), counted);
     ADD_FAILURE() << "no error";
   } catch (const platform::PlatformError& e) {
     EXPECT_EQ(std::string(e.what()),
               "Unable to write to " + game.path("Bob_zeta.ini") + ": the file is read-only");
   }
+  EXPECT_EQ(waits, 1);
   EXPECT_TRUE(game.backups().Saves().empty());
 
   try {

@@ -565,6 +565,7 @@ TEST(ReplaceFileContentChecked, SaysWhyItFailed) {
     fault::Disarm();
     EXPECT_EQ(result.outcome, row.outcome);
     EXPECT_EQ(result.reason, row.reason);
+    EXPECT_FALSE(result.transient);  // none of these passes by waiting
     if (snap.exists && row.outcome == ReplaceOutcome::Unchanged) {
       EXPECT_EQ(ReadFile(f), old);
     }

@@ -231,6 +231,7 @@ TEST(ReplaceFileContentChecked, SaysWhyItFailed) {
     const platform::ReplaceResult held = ReplaceFileContentChecked(f, "new", &snap);
     EXPECT_EQ(held.outcome, ReplaceOutcome::Unchanged);
     EXPECT_EQ(held.reason, platform::SystemErrorText(ERROR_SHARING_VIOLATION));
+    EXPECT_TRUE(held.transient);
     EXPECT_FALSE(held.reason.empty());
     EXPECT_NE(held.reason.back(), '\n');
   }
@@ -240,11 +241,13 @@ TEST(ReplaceFileContentChecked, SaysWhyItFailed) {
   SetFileAttributesA(f.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(readOnly.outcome, ReplaceOutcome::Unchanged);
   EXPECT_EQ(readOnly.reason, "the file is read-only");
+  EXPECT_FALSE(readOnly.transient);
 
   const platform::ReplaceResult noFolder =
       ReplaceFileContentChecked(tmp.file("missing\\f.ini"), "new", nullptr);
   EXPECT_EQ(noFolder.outcome, ReplaceOutcome::Unchanged);
   EXPECT_EQ(noFolder.reason, platform::SystemErrorText(ERROR_PATH_NOT_FOUND));
+  EXPECT_FALSE(noFolder.transient);
 
   EXPECT_EQ(ReadFile(f), "[Friends]\r\n");
   EXPECT_EQ(NamesIn(tmp.path()), Names{"f.ini"});
