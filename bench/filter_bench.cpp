@@ -1,6 +1,7 @@
 // Types into the filter box over the import list of the real main window,
 // offscreen, with 200,000 names listed. First one key typed the moment the
-// box gets the focus, right after the list changed. Then, the box having
+// box gets the focus, on names never readied for a filter, then right after
+// the list changed. Then, the box having
 // had the focus for a moment (as a user clicks it or presses Ctrl+F, then
 // types), for each key: the time from the key to the list shown (the filter
 // applied and the list painted), and the names shown. Then the same keys
@@ -16,47 +17,19 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
-#include "platform/registry.h"
-#include "tarnlib/cmdline.h"
-#include "tarnlib/settings.h"
+#include "bench/benchwindow.h"
 #include "ui/filterbox.h"
-#include "ui/forms.h"
-#include "ui/modal.h"
 #include "ui/namelistbox.h"
 #include "ui/pvmain.h"
 
 namespace {
-
-// Distinct names as players have them, as paste_bench makes them.
-std::string GeneratedNames(size_t count) {
-  std::mt19937_64 rng(42);
-  std::unordered_set<std::string> seen;
-  std::string text;
-  while (seen.size() < count) {
-    std::string name(1, static_cast<char>('A' + rng() % 26));
-    const size_t length = 3 + rng() % 9;
-    for (size_t i = 0; i < length; ++i) name += static_cast<char>('a' + rng() % 26);
-    if (seen.insert(name).second) text += name + "\n";
-  }
-  return text;
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 struct Key {
   Qt::Key key;
@@ -102,33 +75,8 @@ double Ms(qint64 ns) { return static_cast<double>(ns) / 1e6; }
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  std::string names;
-  if (argc > 1) {
-    std::ifstream in(argv[1], std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    names = all.str();
-  } else {
-    names = GeneratedNames(200000);
-  }
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-
-  QTemporaryDir work;
-  const std::string dir = work.path().toStdString() + "/";
-  qputenv("PALVANE_REGISTRY_DIR", QByteArray::fromStdString(dir + "registry"));
-  WriteFile(dir + "EverQuest.exe", "x");
-  WriteFile(dir + "eqclient.ini", "[Defaults]\r\n");
-  WriteFile(dir + "UI_Bench_zeta.ini", "[Main]\r\n");
-
-  tarn::ParseCommandLine({"-p", dir});
-  QApplication app(argc, argv);
-  modal::Install();
-  modal::SetScripted(true);
-  platform::OpenRegistryKey(platform::RegRoot::CurrentUser, tarn::kSettingsKey, true)
-      ->WriteString("Character", "zeta_Bench");
-  CreateForms();
-  fMain->show();
-  while (fMain->FirstActivation) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  const std::string names = BenchNames(argc, argv, 200000);
+  BenchWindow window(argc, argv);
 
   // The names come as a user adds them: pasted onto the import list.
   QApplication::clipboard()->setText(QString::fromLatin1(names.data(), qsizetype(names.size())));
@@ -149,14 +97,30 @@ int main(int argc, char* argv[]) {
       QApplication::processEvents();
   };
 
-  {
+  // The first key the moment the box got the focus: once on names never
+  // readied for a filter (the list emptied and filled again in one merge,
+  // as nothing in a window does between two events), once right after the
+  // list changed.
+  for (const bool cold : {true, false}) {
+    if (cold) {
+      fMain->cImport->setFocus();
+      std::vector<std::string> all;
+      for (std::size_t at = 0; at < names.size();) {
+        const std::size_t end = names.find('\n', at);
+        all.push_back(names.substr(at, end - at));
+        at = end == std::string::npos ? names.size() : end + 1;
+      }
+      fMain->cImport->Clear();
+      fMain->cImport->AddMany(std::move(all));
+    }
     fMain->eFilter->setFocus();
     applied = -1;
     const qint64 start = clock.nsecsElapsed();
     Press(fMain->eFilter, kKeys[0]);
     waitShown();
-    std::printf("first key the moment the box got the focus, after the list changed: \"%s\" "
+    std::printf("first key the moment the box got the focus, %s: \"%s\" "
                 "%.1f ms (filter applied after %.1f ms), %s\n",
+                cold ? "on names never readied for a filter" : "after the list changed",
                 fMain->eFilter->text().toStdString().c_str(), Ms(paints.lastPaint - start),
                 Ms(applied - start), fMain->Label7->text().toStdString().c_str());
     applied = -1;
@@ -224,6 +188,5 @@ int main(int argc, char* argv[]) {
               "longest gap between event rounds %.1f ms, %s\n",
               keys, Ms(paints.lastPaint - lastKey), Ms(longestGap),
               fMain->Label7->text().toStdString().c_str());
-  DestroyForms();
   return 0;
 }

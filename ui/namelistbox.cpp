@@ -269,9 +269,6 @@ size_t NameListBox::AddMany(std::vector<std::string> names) {
   }
   --programmatic_;
   RestartPass();
-  // Packed once, the names stay packed through later changes: the first
-  // filter typed after a build or a paste finds them ready.
-  if (added > 0) PrepareFilter();
   return added;
 }
 

@@ -97,7 +97,7 @@ class NameListBox : public QListView {
   void SetFilter(std::string_view text);
   // Readies the names for a filter while the window is idle, so that the
   // first key finds them ready (the box where filters are typed got the
-  // focus; names were added in a batch).
+  // focus). Once ready, they stay so through the list's changes.
   void PrepareFilter();
   // How long a slice may look before the window's events get their turn
   // (tests make it short, so that every filter takes several).
