@@ -1,5 +1,6 @@
 #include "bench/benchwindow.h"
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -58,3 +59,23 @@ BenchWindow::BenchWindow(int& argc, char* argv[]) {
 }
 
 BenchWindow::~BenchWindow() { DestroyForms(); }
+
+EventGaps::EventGaps() {
+  ticker_.setInterval(0);
+  QObject::connect(&ticker_, &QTimer::timeout, [this] {
+    longest_ = std::max(longest_, sinceTick_.nsecsElapsed());
+    sinceTick_.restart();
+  });
+}
+
+void EventGaps::Start() {
+  longest_ = 0;
+  sinceTick_.start();
+  ticker_.start();
+}
+
+double EventGaps::StopMs() {
+  longest_ = std::max(longest_, sinceTick_.nsecsElapsed());
+  ticker_.stop();
+  return static_cast<double>(longest_) / 1e6;
+}

@@ -3,7 +3,9 @@
 // the window they list them in, in a game folder and registry folder of
 // their own (temporary), offscreen unless QT_QPA_PLATFORM says otherwise.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstddef>
 #include <memory>
@@ -27,4 +29,20 @@ class BenchWindow {
  private:
   QTemporaryDir work_;
   std::unique_ptr<QApplication> app_;
+};
+
+// The longest time the window left its events waiting: a zero timer ticks on
+// every round of event handling, so the longest gap between its ticks (and
+// the one still open when it stops) is the longest the window did not react.
+class EventGaps {
+ public:
+  EventGaps();
+  void Start();
+  // The longest gap since Start, in milliseconds.
+  double StopMs();
+
+ private:
+  QTimer ticker_;
+  QElapsedTimer sinceTick_;
+  qint64 longest_ = 0;
 };

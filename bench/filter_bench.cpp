@@ -154,17 +154,8 @@ int main(int argc, char* argv[]) {
   std::printf("  median %.1f ms, longest %.1f ms\n", latencies[latencies.size() / 2],
               latencies.back());
 
-  // The same keys, one every 5 ms: a zero timer ticks on every round of event
-  // handling, so the longest gap between its ticks is the longest the window
-  // kept a key waiting.
-  QElapsedTimer sinceTick;
-  qint64 longestGap = 0;
-  QTimer ticker;
-  ticker.setInterval(0);
-  QObject::connect(&ticker, &QTimer::timeout, [&] {
-    longestGap = std::max(longestGap, sinceTick.nsecsElapsed());
-    sinceTick.restart();
-  });
+  // The same keys, one every 5 ms: how long the window kept a key waiting.
+  EventGaps gaps;
   size_t next = 0;
   qint64 lastKey = 0;
   QTimer typist;
@@ -177,16 +168,15 @@ int main(int argc, char* argv[]) {
   });
   // Up to the last key's filter: "arn", so that the list shown is a filter's.
   const size_t keys = std::size(kKeys) - 1;
-  sinceTick.start();
-  ticker.start();
+  gaps.Start();
   typist.start();
   while (next < keys) QApplication::processEvents();
   typist.stop();
   waitShown();
-  ticker.stop();
+  const double longestGap = gaps.StopMs();
   std::printf("typed fast (%zu keys, one every 5 ms): last key to list shown %.1f ms, "
               "longest gap between event rounds %.1f ms, %s\n",
-              keys, Ms(paints.lastPaint - lastKey), Ms(longestGap),
+              keys, Ms(paints.lastPaint - lastKey), longestGap,
               fMain->Label7->text().toStdString().c_str());
   return 0;
 }

@@ -34,31 +34,19 @@ int main(int argc, char* argv[]) {
   QApplication::clipboard()->setText(QString::fromLatin1(names.data(), qsizetype(names.size())));
   fMain->cImport->setFocus();
 
-  // A zero timer fires on every round of event handling: the longest gap
-  // between two of its ticks is the longest time the window did not react.
-  QElapsedTimer sinceTick;
-  qint64 longestGap = 0;
-  QTimer ticker;
-  ticker.setInterval(0);
-  QObject::connect(&ticker, &QTimer::timeout, [&] {
-    longestGap = std::max(longestGap, sinceTick.nsecsElapsed());
-    sinceTick.restart();
-  });
+  EventGaps gaps;
 
   for (const char* round : {"paste", "paste again (all listed)"}) {
-    longestGap = 0;
     QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, "\x16");
     QElapsedTimer took;
-    sinceTick.start();
-    ticker.start();
+    gaps.Start();
     QApplication::processEvents();
     took.start();
     QApplication::sendEvent(fMain->cImport, &paste);
     const qint64 elapsed = took.nsecsElapsed();
-    longestGap = std::max(longestGap, sinceTick.nsecsElapsed());
-    ticker.stop();
+    const double longestGap = gaps.StopMs();
     std::printf("%s: %.3f s, %d names listed, longest gap between event rounds %.1f ms\n", round,
-                elapsed / 1e9, fMain->cImport->Count(), longestGap / 1e6);
+                elapsed / 1e9, fMain->cImport->Count(), longestGap);
   }
   return 0;
 }

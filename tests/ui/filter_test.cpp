@@ -7,17 +7,6 @@
 
 namespace {
 
-std::string FocusName() {
-  QWidget* w = QApplication::focusWidget();
-  return w ? w->objectName().toStdString() : "<none>";
-}
-
-void Press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-  QWidget* w = QApplication::focusWidget();
-  ASSERT_NE(w, nullptr);
-  QTest::keyClick(w, key, mods);
-}
-
 // The names the import list shows, in their order.
 std::vector<std::string> Shown() {
   const QAbstractItemModel* model = fMain->cImport->model();

@@ -12,19 +12,6 @@ namespace {
 
 const char* const kStamp = "[Mon Jan 05 20:15:12 2004] ";
 
-// The widget with the keyboard focus, named for a readable failure.
-std::string FocusName() {
-  QWidget* w = QApplication::focusWidget();
-  return w ? w->objectName().toStdString() : "<none>";
-}
-
-// Presses a key on whatever has the focus, as the keyboard would.
-void Press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-  QWidget* w = QApplication::focusWidget();
-  ASSERT_NE(w, nullptr);
-  QTest::keyClick(w, key, mods);
-}
-
 // The title bar text as the window system receives it: the native window's
 // title, plus the suffix Qt appends when an application display name is set.
 // Qt's display name falls back to the application name only while nothing

@@ -47,6 +47,19 @@ inline std::string Slot(const std::string& text, const std::string& key) {
   return text.substr(at, text.find("\r\n", at) - at);
 }
 
+// The widget with the keyboard focus, named for a readable failure.
+inline std::string FocusName() {
+  QWidget* w = QApplication::focusWidget();
+  return w ? w->objectName().toStdString() : "<none>";
+}
+
+// Presses a key on whatever has the focus, as the keyboard would.
+inline void Press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QWidget* w = QApplication::focusWidget();
+  ASSERT_NE(w, nullptr);
+  QTest::keyClick(w, key, mods);
+}
+
 // The main window's caption: the program's name and version ("Palvane 1.3").
 inline QString MainCaption() { return QString("Palvane ") + tarn::kProductVersion; }
 
