@@ -1,5 +1,6 @@
 #include "gamefiles/listfile.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,6 +71,38 @@ std::vector<ListSlot> ParseListFile(std::string bytes) {
       slots[i].ignoredName = NameOfSlot(entry.value);
   }
   return slots;
+}
+
+std::string_view WholeLines(std::string_view bytes) {
+  const size_t lastEnd = bytes.find_last_of('\n');
+  return bytes.substr(0, lastEnd == std::string_view::npos ? 0 : lastEnd + 1);
+}
+
+FileShape ShapeOfListFile(std::string_view bytes) {
+  FileShape shape;
+  const platform::ProfileText text{std::string(WholeLines(bytes))};
+  for (std::string name : text.Sections()) {
+    for (char& c : name) c = platform::ascii::Fold(c);
+    if (std::find(shape.sections.begin(), shape.sections.end(), name) == shape.sections.end())
+      shape.sections.push_back(std::move(name));
+  }
+  shape.hasFriends = text.HasSection("Friends");
+  shape.hasIgnored = text.HasSection("Ignored");
+  for (const std::string& key : text.Keys("Friends"))
+    if (const int i = SlotOfKey(key, "Friend"); i >= 0) shape.friendSlots.set(i);
+  for (const std::string& key : text.Keys("Ignored"))
+    if (const int i = SlotOfKey(key, "Ignored"); i >= 0) shape.ignoredSlots.set(i);
+  return shape;
+}
+
+bool HoldsWhatWasThere(const FileShape& now, const FileShape* last) {
+  if (!last)
+    return (!now.hasFriends || now.friendSlots.all()) && (!now.hasIgnored || now.ignoredSlots.all());
+  for (const std::string& section : last->sections)
+    if (std::find(now.sections.begin(), now.sections.end(), section) == now.sections.end())
+      return false;
+  return (last->friendSlots & ~now.friendSlots).none() &&
+         (last->ignoredSlots & ~now.ignoredSlots).none();
 }
 
 std::optional<std::vector<ListSlot>> ListSlotsOfText(std::string_view bytes) {

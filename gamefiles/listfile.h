@@ -2,6 +2,7 @@
 // The character list file {name}_{server}.ini: sections [Friends] and
 // [Ignored], keys Friend0..Friend99 and Ignored0..Ignored99, "*NULL*" in an
 // empty slot. Other sections and lines are never touched.
+#include <bitset>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,26 @@ ListNames NamesOfSlots(const std::vector<ListSlot>& slots);
 // The slots of a text that has a [Friends] or an [Ignored] section, as
 // ReadListFile reads them; nothing for a text with neither.
 std::optional<std::vector<ListSlot>> ListSlotsOfText(std::string_view bytes);
+
+// What a list file holds beyond its names, to tell a later read of it that
+// lacks part of what was there: the game always writes every slot of both
+// lists, so a read without some of them, or without a section, caught the
+// file part-way through a write (or a write that stopped part-way).
+struct FileShape {
+  std::vector<std::string> sections;  // every section, in ASCII lower case
+  std::bitset<MaxListEntries> friendSlots, ignoredSlots;  // slot keys there
+  bool hasFriends = false, hasIgnored = false;
+  bool operator==(const FileShape&) const = default;
+};
+// Of the whole lines of `bytes` (a last line without its line end is left
+// out).
+FileShape ShapeOfListFile(std::string_view bytes);
+// Whether a read of shape `now` holds every section and list slot of `last`
+// (the file's last whole read); with no last read, whether each list section
+// there holds all its slots.
+bool HoldsWhatWasThere(const FileShape& now, const FileShape* last);
+// The whole lines of `bytes`: up to and with its last line end.
+std::string_view WholeLines(std::string_view bytes);
 
 // The bytes of a list file that held `bytes`, with both lists written in:
 // Friend0, Ignored0, Friend1, ... Ignored99 (names packed from slot 0, the

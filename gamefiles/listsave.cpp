@@ -1,5 +1,6 @@
 #include "gamefiles/listsave.h"
 
+#include <string_view>
 #include <utility>
 
 #include "gamefiles/listmerge.h"
@@ -16,49 +17,67 @@ const LoadedFile* Find(const LoadedLists& loaded, const std::string& name) {
 
 }  // namespace
 
-ListFileState ListFileStateOf(std::string name, std::string path, platform::FileSnapshot file) {
+ListFileState ListFileStateOf(std::string name, std::string path, platform::FileSnapshot file,
+                              const WholeRead* last) {
   ListFileState state;
   state.name = std::move(name);
   state.path = std::move(path);
   state.file = std::move(file);
-  if (state.file.exists && state.file.error.empty()) {
+  if (state.readable()) {
     // A file cut off in the middle of a line: that line is not whole, and a
     // name cut short there is nobody's.
     const std::string& bytes = state.file.bytes;
-    std::string whole = bytes.substr(0, bytes.empty() || bytes.back() == '\n'
-                                            ? bytes.size()
-                                            : bytes.find_last_of('\n') + 1);
-    const platform::ProfileText text(whole);
-    state.hasFriends = text.HasSection("Friends");
-    state.hasIgnored = text.HasSection("Ignored");
-    state.lists = NamesOfSlots(ParseListFile(std::move(whole)));
+    const std::string_view whole = WholeLines(bytes);
+    state.shape = ShapeOfListFile(whole);
+    state.hasFriends = state.shape.hasFriends;
+    state.hasIgnored = state.shape.hasIgnored;
+    state.lists = NamesOfSlots(ParseListFile(std::string(whole)));
+    // The game ends every line it writes, the last one too.
+    state.whole = whole.size() == bytes.size() && !bytes.empty() &&
+                  HoldsWhatWasThere(state.shape, last ? &last->shape : nullptr);
   }
   return state;
 }
 
-ListFileState ReadListFileState(const std::string& gameDir, const std::string& name) {
+ListFileState ReadListFileState(const std::string& gameDir, const std::string& name,
+                                const WholeRead* last) {
   std::string path = platform::FindFile(gameDir, name);
   platform::FileSnapshot file = platform::ReadFileSnapshot(path);
-  return ListFileStateOf(name, std::move(path), std::move(file));
+  return ListFileStateOf(name, std::move(path), std::move(file), last);
+}
+
+void NoteWholeRead(WholeReads& reads, const ListFileState& state) {
+  if (state.whole) reads[state.name] = {state.file.bytes, state.shape};
+}
+
+std::string ContentToWriteInto(const ListFileState& state, const WholeRead* last) {
+  if (!state.exists() || state.whole || !last) return state.file.bytes;
+  return last->bytes;
 }
 
 LoadedFile LoadedFrom(const ListFileState& state) {
-  return {state.lists, state.exists(), state.hasFriends, state.hasIgnored};
+  LoadedFile loaded{state.lists, state.exists(), state.hasFriends, state.hasIgnored};
+  loaded.unreadable = state.exists() && !state.readable();
+  return loaded;
 }
 
 Damage DamageOf(const LoadedFile* loaded, const ListFileState& now) {
   if (!now.exists()) return loaded && loaded->existed ? Damage::Vanished : Damage::None;
+  // Unreadable: nothing is known of it (the caller reports why).
+  if (!now.readable()) return Damage::None;
+  // A list section it had when loaded is gone, whatever reads came between.
+  const bool sectionLost = loaded && ((loaded->hadFriends && !now.hasFriends) ||
+                                      (loaded->hadIgnored && !now.hasIgnored));
+  if (now.whole && !sectionLost) return Damage::None;
   const std::string& bytes = now.file.bytes;
   if (bytes.empty()) return Damage::Emptied;
-  // The game ends every line it writes, the last one too.
   if (bytes.back() != '\n') return Damage::CutOff;
-  if (loaded && ((loaded->hadFriends && !now.hasFriends) ||
-                 (loaded->hadIgnored && !now.hasIgnored)))
-    return Damage::SectionLost;
-  return Damage::None;
+  return Damage::Incomplete;
 }
 
 ListNames ListsForMerge(const LoadedFile* loaded, const ListFileState& now) {
+  // A file that cannot be read says nothing: it changed nothing.
+  if (now.exists() && !now.readable()) return loaded ? loaded->lists : ListNames{};
   if (DamageOf(loaded, now) == Damage::None || !loaded) return now.lists;
   // The names loaded, in their order, and after them any the file gained.
   const auto keep = [](std::vector<std::string> names, const std::vector<std::string>& more) {

@@ -13,20 +13,46 @@
 
 namespace gamefiles {
 
-// A list file as one whole read saw it; its bytes serve the merge, the backup
+// The last whole read of a list file: what a later read must still hold to
+// be whole, and what a damaged file's lists are written back into, so the
+// game's other sections and keys survive the damage.
+struct WholeRead {
+  std::string bytes;
+  FileShape shape;
+};
+// By file name.
+using WholeReads = std::map<std::string, WholeRead>;
+
+// A list file as one read saw it; its bytes serve the merge, the backup
 // and the new content alike.
 struct ListFileState {
   std::string name;  // the bare file name, as the game folder lists it
   std::string path;  // where it is read and written
   platform::FileSnapshot file;
-  ListNames lists;
+  ListNames lists;          // of its whole lines: a name cut short is nobody's
   bool hasFriends = false;  // a [Friends] section is there
   bool hasIgnored = false;
+  // Whole: read, ending with a line end, and holding every section and list
+  // slot of its last whole read (with none: every slot of each list section
+  // there). A file that is not whole is being written, or was left cut.
+  bool whole = false;
+  FileShape shape;
   bool exists() const { return file.exists; }
+  bool readable() const { return file.exists && file.error.empty(); }
 };
-ListFileState ListFileStateOf(std::string name, std::string path, platform::FileSnapshot file);
+// `last`: the file's last whole read, if any.
+ListFileState ListFileStateOf(std::string name, std::string path, platform::FileSnapshot file,
+                              const WholeRead* last = nullptr);
 // Reads it at once (no waiting for a writer to finish: see listwrite.h).
-ListFileState ReadListFileState(const std::string& gameDir, const std::string& name);
+ListFileState ReadListFileState(const std::string& gameDir, const std::string& name,
+                                const WholeRead* last = nullptr);
+// Keeps the read as the file's last whole one when it is whole.
+void NoteWholeRead(WholeReads& reads, const ListFileState& state);
+// Where a save writes a file's lists into: the file as read when it is whole
+// (or missing, or never read whole: its cut last line then is no name, but
+// keeps its bytes unless a list slot takes its place); else its last whole
+// read, so the game's sections after the cut survive.
+std::string ContentToWriteInto(const ListFileState& state, const WholeRead* last);
 
 // What a list file held when its lists were last taken into the window (a
 // load, or a save: what the written bytes read back).
@@ -35,6 +61,7 @@ struct LoadedFile {
   bool existed = false;
   bool hadFriends = false;
   bool hadIgnored = false;
+  bool unreadable = false;  // it was there but could not be read: no names taken
   bool operator==(const LoadedFile&) const = default;
 };
 LoadedFile LoadedFrom(const ListFileState& state);
@@ -48,7 +75,7 @@ enum class Damage {
   Vanished,     // it was there and is gone
   Emptied,      // it is there and holds nothing
   CutOff,       // it ends in the middle of a line
-  SectionLost,  // a list section it had is gone
+  Incomplete,   // a section or list slot of its last whole read is gone
 };
 Damage DamageOf(const LoadedFile* loaded, const ListFileState& now);
 

@@ -1,11 +1,14 @@
 #include "gamefiles/listwrite.h"
 
+#include <algorithm>
 #include <thread>
 #include <utility>
 
 #include "gamefiles/backups.h"
 #include "platform/datafiles.h"
 #include "platform/error.h"
+#include "platform/files.h"
+#include "platform/openwriters.h"
 
 namespace gamefiles {
 namespace {
@@ -41,12 +44,6 @@ bool QuietByItsTime(const platform::FileMarks& marks) {
   return platform::NowNanoseconds() - marks.modified >= quietNs;
 }
 
-std::string Joined(const LoadedLists& files) {
-  std::string text;
-  for (const auto& [name, lists] : files) text += (text.empty() ? "" : ", ") + name;
-  return text;
-}
-
 // The copy of a list file in a save folder, for messages.
 std::string CopyPath(const std::string& folder, const std::string& name) {
   return platform::data::Utf8ToGameName(folder + platform::data::Separator() +
@@ -63,10 +60,25 @@ bool WrittenMeanwhile(const ListFileState& file, const WaitHooks& hooks) {
          now.bytes != file.file.bytes;
 }
 
+// Another program (or a thread of this one) holds the file open to write it:
+// what is there may be only part of what it writes.
+bool BeingWritten(const std::string& path) {
+  return platform::WritersOf(path) == platform::OpenWriters::Some;
+}
+
+const WholeRead* LastWhole(const WholeReads& reads, const std::string& name) {
+  const auto it = reads.find(name);
+  return it == reads.end() ? nullptr : &it->second;
+}
+
+bool Contains(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
 }  // namespace
 
-bool ReadWhenQuiet(const std::string& gameDir, const std::string& name, const WaitHooks& hooks,
-                   milliseconds patience, ListFileState& state) {
+bool ReadWhenDone(const std::string& gameDir, const std::string& name, const WholeRead* last,
+                  const WaitHooks& hooks, milliseconds patience, ListFileState& state) {
   const std::string path = platform::FindFile(gameDir, name);
   const Clock::time_point start = Clock::now();
   platform::FileMarks marks = platform::StatFile(path);
@@ -75,14 +87,19 @@ bool ReadWhenQuiet(const std::string& gameDir, const std::string& name, const Wa
     if (QuietByItsTime(marks) || Since(quietSince) >= kQuietTime) {
       platform::FileSnapshot file = platform::ReadFileSnapshot(path);
       const bool same = file.marks == marks;
-      state = ListFileStateOf(name, path, std::move(file));
-      if (same) return true;
-      // Written while it was read: it is not done yet.
-      marks = state.file.marks;
-      quietSince = Clock::now();
+      state = ListFileStateOf(name, path, std::move(file), last);
+      // No wait makes an unreadable file readable: the caller says why now.
+      if (state.exists() && !state.readable()) return true;
+      // Quiet and nobody writing it: whole, gone, or damage its writer left.
+      if (same && !BeingWritten(path)) return true;
+      if (!same) {
+        marks = state.file.marks;
+        quietSince = Clock::now();
+      }
     }
     if (Since(start) >= patience) {
-      if (state.path.empty()) state = ListFileStateOf(name, path, platform::ReadFileSnapshot(path));
+      if (state.path.empty())
+        state = ListFileStateOf(name, path, platform::ReadFileSnapshot(path), last);
       return false;
     }
     Wait(hooks);
@@ -94,33 +111,53 @@ bool ReadWhenQuiet(const std::string& gameDir, const std::string& name, const Wa
   }
 }
 
+std::string AlreadyWrittenNote(const WriteResult& result) {
+  if (result.replaced.empty()) return {};
+  std::string names;
+  for (const std::string& name : result.replaced) names += (names.empty() ? "" : ", ") + name;
+  std::string note = "Already written with the new lists: " + names + ".";
+  if (!result.backupFolder.empty())
+    note += " Their previous lists are kept in " +
+            platform::data::Utf8ToGameName(result.backupFolder) +
+            ": Restore earlier lists puts them back.";
+  return note;
+}
+
 WriteResult RunListWrite(const WriteJob& job, const WaitHooks& hooks) {
   WriteResult result;
+  result.wholeReads = job.wholeReads;
   const Clock::time_point start = Clock::now();
   Backups backups(job.backupRoot, job.gameDir);
-  bool replacedAny = false;
   int refusals = 0;
 
-  // A failure: a backup that holds no replaced file is no restore point.
-  const auto fail = [&](std::string message) {
-    if (!replacedAny) {
-      if (!result.backupFolder.empty()) backups.Discard(result.backupFolder);
+  // Every way out goes through here: the backup folder is a restore point
+  // exactly when a file was replaced (or left damaged), and only then.
+  const auto settle = [&] {
+    if (result.replaced.empty() && !result.backupFolder.empty()) {
+      backups.Discard(result.backupFolder);
       result.backupFolder.clear();
-    } else {
-      message += "\n\nAlready written with the new lists: " + Joined(result.written) +
-                 ". Their previous lists are kept in " +
-                 platform::data::Utf8ToGameName(result.backupFolder) +
-                 ": Restore earlier lists puts them back.";
     }
+  };
+  const auto fail = [&](std::string message) {
+    settle();
+    const std::string note = AlreadyWrittenNote(result);
+    if (!note.empty()) message += "\n\n" + note;
     throw platform::PlatformError(message);
   };
-  const auto busy = [&](const std::string& name) {
-    if (replacedAny) fail(name + " is being written: it was not saved");
-    if (!result.backupFolder.empty()) backups.Discard(result.backupFolder);
-    result.backupFolder.clear();
-    result.kind = WriteResult::Kind::Busy;
-    result.busyFile = name;
+  const auto finish = [&](WriteResult::Kind kind) {
+    settle();
+    result.kind = kind;
+    if (kind == WriteResult::Kind::Written && !result.backupFolder.empty())
+      backups.Prune(job.fileNames, result.backupFolder);
     return result;
+  };
+  const auto busy = [&](const std::string& name) {
+    result.busyFile = name;
+    if (!result.replaced.empty()) fail(name + " is being written: it was not saved");
+    return finish(WriteResult::Kind::Busy);
+  };
+  const auto noteReplaced = [&](const std::string& name) {
+    if (!Contains(result.replaced, name)) result.replaced.push_back(name);
   };
 
   for (;;) {
@@ -129,44 +166,65 @@ WriteResult RunListWrite(const WriteJob& job, const WaitHooks& hooks) {
       const milliseconds left = std::max(milliseconds(0), job.busyTime - Since(start));
       const Clock::time_point waitStart = Clock::now();
       ListFileState state;
-      const bool quiet = ReadWhenQuiet(job.gameDir, name, hooks, left, state);
+      const bool done =
+          ReadWhenDone(job.gameDir, name, LastWhole(result.wholeReads, name), hooks, left, state);
       result.waited += Since(waitStart);
-      if (!quiet) return busy(name);
-      if (state.exists() && !state.file.error.empty())
-        fail("Unable to read " + state.path + ": " + state.file.error);
+      if (!done) return busy(name);
+      NoteWholeRead(result.wholeReads, state);
       result.files.push_back(std::move(state));
     }
 
     result.plan = job.plan(result.files, result.written);
-    if (result.plan.stop) {
-      if (!replacedAny && !result.backupFolder.empty()) backups.Discard(result.backupFolder);
-      if (!replacedAny) result.backupFolder.clear();
-      result.kind = WriteResult::Kind::Stopped;
-      return result;
+    if (result.plan.stop) return finish(WriteResult::Kind::Stopped);
+    // A file is written only from a read of it.
+    for (const FileWrite& write : result.plan.writes) {
+      const ListFileState& file = result.files.at(write.file);
+      if (file.exists() && !file.readable())
+        fail("Unable to read " + file.path + ": " + file.file.error);
     }
 
     // Every file is kept before the first one changes: a backup that cannot
     // be made stops the save with every file as it was. Files this save
-    // wrote already keep their first copies.
+    // replaced already keep their first copies, and a later read caught
+    // part-way never takes the place of an earlier whole one.
     std::vector<Backups::File> copies;
     for (const ListFileState& file : result.files)
-      if (file.exists() && !result.written.count(file.name))
+      if (file.readable() && !Contains(result.replaced, file.name) &&
+          (result.backupFolder.empty() || file.whole))
         copies.push_back({file.name, file.file.bytes});
     const std::int64_t now =
         job.utcNow ? job.utcNow()
                    : std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
-    if (result.backupFolder.empty())
-      result.backupFolder = backups.Keep(now, job.label, copies);
-    else
-      backups.Rekeep(result.backupFolder, copies);
+    try {
+      if (result.backupFolder.empty())
+        result.backupFolder = backups.Keep(now, job.label, copies);
+      else
+        backups.Rekeep(result.backupFolder, copies);
+    } catch (const platform::PlatformError& error) {
+      fail(error.what());
+    }
 
     std::string changed;
+    struct Made {
+      std::string name, path, bytes;
+    };
+    std::vector<Made> madeNow;
     for (const FileWrite& write : result.plan.writes) {
       const ListFileState& file = result.files.at(write.file);
-      std::string bytes = ListFileText(file.file.bytes, write.lists.friends, write.lists.ignored);
+      // A damaged file gets the lists written into its last whole content,
+      // never into the cut bytes: the game's other sections stay.
+      std::string bytes =
+          ListFileText(ContentToWriteInto(file, LastWhole(result.wholeReads, file.name)),
+                       write.lists.friends, write.lists.ignored);
       if (!file.exists() || bytes != file.file.bytes) {
+        // Never beside another writer: a program that opened the file since
+        // it was read is waited for by the next round.
+        if (BeingWritten(file.path)) {
+          changed = file.name;
+          break;
+        }
         const platform::ReplaceResult replaced =
             platform::ReplaceFileContentChecked(file.path, bytes, &file.file);
         // Refused while unchanged: another program holds it a moment (a
@@ -179,30 +237,43 @@ WriteResult RunListWrite(const WriteJob& job, const WaitHooks& hooks) {
           changed = file.name;
           break;
         }
-        if (replaced.outcome == platform::ReplaceOutcome::Damaged)
+        if (replaced.outcome == platform::ReplaceOutcome::Damaged) {
+          noteReplaced(file.name);
           fail("Unable to write to " + file.path +
+               (replaced.reason.empty() ? std::string() : ": " + replaced.reason) +
                ", and it could not be restored: its previous content is kept in " +
                CopyPath(result.backupFolder, file.name));
+        }
         if (replaced.outcome != platform::ReplaceOutcome::Replaced)
           fail("Unable to write to " + file.path +
                (replaced.reason.empty() ? std::string() : ": " + replaced.reason));
-        replacedAny = true;
+        noteReplaced(file.name);
+        madeNow.push_back({file.name, file.path, bytes});
       }
       // What the file holds now, as a load would read it back.
-      platform::FileSnapshot now;
-      now.exists = true;
-      now.bytes = std::move(bytes);
-      result.written[file.name] = LoadedFrom(ListFileStateOf(file.name, file.path, std::move(now)));
+      platform::FileSnapshot written;
+      written.exists = true;
+      written.bytes = std::move(bytes);
+      const ListFileState state = ListFileStateOf(file.name, file.path, std::move(written));
+      NoteWholeRead(result.wholeReads, state);
+      result.written[file.name] = LoadedFrom(state);
     }
-    if (changed.empty()) {
-      if (!replacedAny && !result.backupFolder.empty()) {
-        backups.Discard(result.backupFolder);
-        result.backupFolder.clear();
+    // Looked at again a moment after: a write of the game's that had looked
+    // at the file before the replacement (a profile write working from what
+    // it read earlier) lands after it. Such a file is read again, and what
+    // this save wrote into it is no base for the next round.
+    if (changed.empty() && !madeNow.empty()) {
+      Wait(hooks);
+      for (const Made& made : madeNow) {
+        const platform::FileSnapshot after = platform::ReadFileSnapshot(made.path);
+        if (BeingWritten(made.path) || !after.exists || after.bytes != made.bytes) {
+          changed = made.name;
+          result.written.erase(made.name);
+          break;
+        }
       }
-      if (!result.backupFolder.empty()) backups.Prune(job.fileNames, result.backupFolder);
-      result.kind = WriteResult::Kind::Written;
-      return result;
     }
+    if (changed.empty()) return finish(WriteResult::Kind::Written);
     // Written to since it was read: start over from a new read.
     ++result.restarts;
     if (Since(start) >= job.busyTime) return busy(changed);

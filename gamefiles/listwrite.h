@@ -28,11 +28,17 @@ struct WaitHooks {
   std::function<void(std::chrono::milliseconds)> sleep;
 };
 
-// Reads the list file once it has been quiet for kQuietTime (at once when it
-// last changed longer ago than that). False when it is still being written
-// after `patience`; `state` then holds the last read.
-bool ReadWhenQuiet(const std::string& gameDir, const std::string& name, const WaitHooks& hooks,
-                   std::chrono::milliseconds patience, ListFileState& state);
+// Reads the list file once it is done: quiet for kQuietTime (at once when it
+// last changed longer ago than that) and held open for writing by no program.
+// A file that is whole (see ListFileState) is then read as it is; one that is
+// not, while a writer still holds it, is waited for however long the writer
+// pauses; one that stays cut with nobody writing it is damage, read as it is.
+// A file that cannot be read comes back at once with the system's reason.
+// False when it is still being written after `patience`; `state` then holds
+// the last read. `last`: the file's last whole read, if any.
+bool ReadWhenDone(const std::string& gameDir, const std::string& name, const WholeRead* last,
+                  const WaitHooks& hooks, std::chrono::milliseconds patience,
+                  ListFileState& state);
 
 // What to write into the files as read.
 struct FileWrite {
@@ -55,27 +61,42 @@ struct WriteJob {
       plan;
   std::function<std::int64_t()> utcNow;  // seconds since 1970; empty: the system clock
   std::chrono::milliseconds busyTime = kBusyTime;
+  WholeReads wholeReads;  // each file's last whole read known to the caller
 };
 
 struct WriteResult {
   enum class Kind {
     Written,  // every planned write is done
-    Stopped,  // the plan said stop: nothing written
-    Busy,     // a file kept changing: nothing written
+    Stopped,  // the plan said stop: nothing more written
+    Busy,     // a file kept changing: nothing more written
   } kind = Kind::Written;
   std::vector<ListFileState> files;  // as read by the last round
   WritePlan plan;                    // the last round's plan
   LoadedLists written;               // each file written, as its new bytes read back
+  // The files whose content this save changed, in the order it changed them:
+  // exactly these are listed as written, and the backup folder is a restore
+  // point exactly when there is one. A file whose bytes already were the new
+  // ones is in `written` but not here.
+  std::vector<std::string> replaced;
   std::string busyFile;              // Busy: the file being written
   std::string backupFolder;          // where the previous bytes are kept, if any
   int restarts = 0;                  // rounds started over because a file changed
-  std::chrono::milliseconds waited{0};  // time spent waiting for quiet files
+  std::chrono::milliseconds waited{0};  // time spent waiting for files being written
+  WholeReads wholeReads;             // the job's, with every whole read of this save
 };
 
-// Runs the sequence. Throws PlatformError when a file cannot be read or
-// written or the backup cannot be made; the message says why and, when some
-// files were written already, which ones and that their previous lists are
-// kept. A round that wrote nothing leaves no backup behind.
+// What a save that stopped or failed after it replaced files adds to its
+// message: which files hold the new lists, and where their previous content
+// is kept. Empty when it replaced none.
+std::string AlreadyWrittenNote(const WriteResult& result);
+
+// Runs the sequence. Every end of it decides the backup folder and the words
+// from the one record of the files replaced. Stopped is a result also after
+// files were replaced (`replaced` says which); Busy only before. Throws
+// PlatformError when a file to be written cannot be read or written, the
+// backup cannot be made or renewed, or a file stays busy after others were
+// replaced: the message gives the system's reason and AlreadyWrittenNote. A
+// save that replaced nothing leaves no backup.
 WriteResult RunListWrite(const WriteJob& job, const WaitHooks& hooks);
 
 }  // namespace gamefiles

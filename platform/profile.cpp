@@ -15,6 +15,9 @@
 // - Section and key names match ignoring ASCII letter case. Only the first
 //   section of a name counts, and in it only the first key of a name; later
 //   ones are kept in the file but never read or written.
+// - A UTF-8 byte-order mark at the very start of the text belongs to no line
+//   (the system's profile functions skip it, as text editors write one), so
+//   a section header right after it counts; it keeps its bytes.
 // - A write changes or adds exactly one line. A changed key keeps its name as
 //   the file spells it. New lines end the way the text's first line ends (CR
 //   LF when the text has no line end yet).
@@ -97,23 +100,38 @@ struct SectionSpan {
   size_t contentEnd = 0;    // start of the next section's header, or text end
 };
 
-SectionSpan FindSection(std::string_view text, std::string_view section) {
-  SectionSpan span;
-  LineReader reader(text);
+// Where the first line's content starts: after a UTF-8 byte-order mark.
+size_t TextStart(std::string_view text) {
+  return text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+}
+
+// Calls take(name) for each line that opens a section, with where the line
+// and the one after it start; take returns false to stop.
+template <class Take>
+void ForEachHeader(std::string_view text, Take take) {
+  const size_t start = TextStart(text);
+  LineReader reader(text.substr(start));
   TextLine line;
   while (reader.Next(line)) {
-    auto name = SectionName(text.substr(line.begin, line.end - line.begin));
-    if (!name) continue;
-    if (span.found) {
-      span.contentEnd = line.begin;
-      return span;
-    }
-    if (EqualIgnoringCase(*name, section)) {
-      span.found = true;
-      span.contentBegin = line.next;
-    }
+    auto name = SectionName(text.substr(start + line.begin, line.end - line.begin));
+    if (name && !take(*name, start + line.begin, start + line.next)) return;
   }
+}
+
+SectionSpan FindSection(std::string_view text, std::string_view section) {
+  SectionSpan span;
   span.contentEnd = text.size();
+  ForEachHeader(text, [&](std::string_view name, size_t begin, size_t next) {
+    if (span.found) {
+      span.contentEnd = begin;
+      return false;
+    }
+    if (EqualIgnoringCase(name, section)) {
+      span.found = true;
+      span.contentBegin = next;
+    }
+    return true;
+  });
   return span;
 }
 
@@ -130,6 +148,15 @@ ProfileText::ProfileText(std::string bytes) : bytes_(std::move(bytes)) {}
 
 bool ProfileText::HasSection(std::string_view section) const {
   return FindSection(bytes_, section).found;
+}
+
+std::vector<std::string> ProfileText::Sections() const {
+  std::vector<std::string> names;
+  ForEachHeader(bytes_, [&names](std::string_view name, size_t, size_t) {
+    names.emplace_back(name);
+    return true;
+  });
+  return names;
 }
 
 std::optional<std::string> ProfileText::Value(std::string_view section,

@@ -7,7 +7,8 @@
 // (blanks around the key and around the value are not part of them); a value
 // enclosed in a matching pair of ' or " loses the pair. Section and key names
 // match ignoring letter case; the first section or key of a name counts.
-// Lines end in CR LF or LF. Values are read whole.
+// Lines end in CR LF or LF. Values are read whole. A UTF-8 byte-order mark
+// at the start is skipped, as the system's profile functions skip it.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,9 @@ class ProfileText {
   std::vector<Entry> Entries(std::string_view section) const;
   // Whether a line opens the section (which may hold no keys).
   bool HasSection(std::string_view section) const;
+  // The names of every line that opens a section, in file order, repeats
+  // included.
+  std::vector<std::string> Sections() const;
   // Makes the key's line read key=value: an existing key keeps its place and
   // its spelling in the file, a missing key is added after the last line of
   // its section, a missing section is added at the end. Every other line

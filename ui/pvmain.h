@@ -239,6 +239,13 @@ class TfMain : public QWidget {
   // Shows the lists, keeping the selected names selected where they remain.
   void ShowLists(const gamefiles::ListNames& lists);
   void WatchShownFiles();
+  // The status line's word on shown list files that could not be read, or
+  // that a read found cut or part-way written with nobody writing them.
+  // `before`: what the status line says first.
+  void ShowFileProblems(const std::vector<gamefiles::ListFileState>& unreadable,
+                        const std::vector<std::string>& damaged, bool atLoad,
+                        const QString& before = QString());
+  const gamefiles::WholeRead* LastWholeRead(const std::string& name) const;
   void FlushPendingImports();     // one chunk of the names found
   // All of them, the window breathing between chunks. Only the names a scan
   // found (in a chat log or a dropped text) are dropped on a stop; other
@@ -278,6 +285,10 @@ class TfMain : public QWidget {
   bool saveCancelBefore_[2] = {false, false};
   std::deque<std::string> pendingImports_;  // found, not yet in the import list
   gamefiles::LoadedLists loaded_;  // each shown list file's lists as loaded or saved
+  gamefiles::WholeReads wholeReads_;  // each shown list file's last whole read
+  // What a load found wrong with the files it read, said once it is done.
+  std::vector<gamefiles::ListFileState> unreadableAtLoad_;
+  std::vector<std::string> damagedAtLoad_;
   ListWatch* watch_ = nullptr;
   QTimer* gameCheck_ = nullptr;
   bool gameRunning_ = false;

@@ -76,9 +76,17 @@ void TfMain::LoadCharacterLists(const std::string& entry) {
   const gamefiles::ListFileState file = gamefiles::ReadListFileState(GameDir, fileName);
   // What the file held, for telling at Save whether it changed meanwhile.
   loaded_[fileName] = gamefiles::LoadedFrom(file);
+  gamefiles::NoteWholeRead(wholeReads_, file);
+  // A file that could not be read is no empty lists, and one caught or left
+  // part-way gives the names of its whole lines only: the status line says
+  // so, and its lists load once it can be read whole.
+  if (file.exists() && !file.readable())
+    unreadableAtLoad_.push_back(file);
+  else if (file.exists() && !file.whole)
+    damagedAtLoad_.push_back(file.name);
   const std::vector<gamefiles::ListSlot> fileSlots =
-      file.file.error.empty() ? gamefiles::ParseListFile(file.file.bytes)
-                              : std::vector<gamefiles::ListSlot>(gamefiles::MaxListEntries);
+      file.readable() ? gamefiles::ParseListFile(std::string(gamefiles::WholeLines(file.file.bytes)))
+                      : std::vector<gamefiles::ListSlot>(gamefiles::MaxListEntries);
   std::vector<std::string> friends, ignored, imports;
   for (const gamefiles::ListSlot& slot : fileSlots) {
     if (StopRequested) break;
@@ -133,7 +141,11 @@ void TfMain::LoadSelectedCharacter() {
   if (ImportListStale) cImport->Clear();
   ImportListStale = false;
   loaded_.clear();
+  wholeReads_.clear();
+  unreadableAtLoad_.clear();
+  damagedAtLoad_.clear();
   LoadCharacterLists(SelectedEntry());
+  ShowFileProblems(unreadableAtLoad_, damagedAtLoad_, true);
   WatchShownFiles();
   UpdateControls();
 }
@@ -149,8 +161,12 @@ void TfMain::LoadServerCharacters() {
   if (ImportListStale) cImport->Clear();
   ImportListStale = false;
   loaded_.clear();
+  wholeReads_.clear();
+  unreadableAtLoad_.clear();
+  damagedAtLoad_.clear();
   for (const std::string& entry : gamefiles::CharactersOfServer(Entries(), SelectedEntry()))
     LoadCharacterLists(entry);
+  ShowFileProblems(unreadableAtLoad_, damagedAtLoad_, true);
   WatchShownFiles();
   if (FitsListFile(cFriends->Count()) && FitsListFile(cIgnored->Count()))
     bSave->setEnabled(true);

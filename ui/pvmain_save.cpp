@@ -5,6 +5,7 @@
 // replaces is kept first, so that an earlier save can be put back. The
 // sequence itself is gamefiles/listwrite.h; this file asks and shows.
 #include <algorithm>
+#include <chrono>
 
 #include <QAction>
 #include <QApplication>
@@ -102,6 +103,35 @@ QString DamageStatus(const std::vector<std::string>& damaged, bool server) {
                  : ": Save puts the shown names back");
 }
 
+// Files a load found cut short (or caught part-way with nobody writing).
+QString CutAtLoadStatus(const std::vector<std::string>& damaged) {
+  return " " + FilesNamed(damaged) +
+         (damaged.size() == 1 ? " is cut short: the names of its whole lines are shown"
+                              : " are cut short: the names of their whole lines are shown");
+}
+
+// Files that could not be read, with the system's reason for the first.
+QString UnreadableStatus(const std::vector<gamefiles::ListFileState>& files) {
+  std::vector<std::string> names;
+  for (const gamefiles::ListFileState& file : files) names.push_back(file.name);
+  const QString reason = FromCodePage(files.front().file.error);
+  if (files.size() == 1)
+    return " Unable to read " + FilesNamed(names) + ": " + reason +
+           ". Its lists are not shown until it can be read";
+  return " Unable to read " + FilesNamed(names) + " (" + FromFileName(names.front()) + ": " +
+         reason + "). Their lists are not shown until they can be read";
+}
+
+// The first paragraph of a message, for the status line.
+QString FirstParagraph(const QString& text) {
+  const qsizetype end = text.indexOf("\n\n");
+  return end < 0 ? text : text.left(end);
+}
+
+bool Holds(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- shown lists
@@ -129,6 +159,23 @@ void TfMain::ShowLists(const gamefiles::ListNames& lists) {
   };
   show(cFriends, lists.friends);
   show(cIgnored, lists.ignored);
+}
+
+const gamefiles::WholeRead* TfMain::LastWholeRead(const std::string& name) const {
+  const auto it = wholeReads_.find(name);
+  return it == wholeReads_.end() ? nullptr : &it->second;
+}
+
+void TfMain::ShowFileProblems(const std::vector<gamefiles::ListFileState>& unreadable,
+                              const std::vector<std::string>& damaged, bool atLoad,
+                              const QString& before) {
+  QString status = before;
+  if (!damaged.empty())
+    status += (status.isEmpty() ? "" : ";") +
+              (atLoad ? CutAtLoadStatus(damaged)
+                      : DamageStatus(damaged, tarn::IsServerEntry(SelectedEntry())));
+  if (!unreadable.empty()) status += (status.isEmpty() ? "" : ";") + UnreadableStatus(unreadable);
+  if (!status.isEmpty()) gStatusPanel->setText(status);
 }
 
 void TfMain::WatchShownFiles() {
@@ -187,25 +234,34 @@ bool TfMain::SaveLists() {
 
   const gamefiles::ListNames shown = ShownLists();
   gamefiles::SavePlan plan;
+  std::vector<gamefiles::ListFileState> leftAlone;  // never read, still unreadable
   gamefiles::WriteJob job;
   job.gameDir = GameDir;
   job.fileNames = ListFileNamesOf(e);
   job.backupRoot = platform::data::BackupRoot();
   job.label = server ? gamefiles::ServerSaveLabel(tarn::ServerOfEntry(e))
                      : tarn::CharacterOfEntry(e) + "_" + tarn::ServerOfEntry(e);
+  job.wholeReads = wholeReads_;
   job.plan = [&](const std::vector<gamefiles::ListFileState>& files,
                  const gamefiles::LoadedLists& rebased) {
     gamefiles::LoadedLists base = loaded_;
     for (const auto& [name, file] : rebased) base[name] = file;
     plan = gamefiles::PlanSave(base, shown, files);
+    leftAlone.clear();
     gamefiles::WritePlan write;
     write.stop = plan.overLimit;
     for (size_t i = 0; i < files.size() && !write.stop; ++i) {
       // A server's character whose file is gone gets none made: it may have
       // been moved away on purpose. A single character's file is made again.
-      if (server && std::find(plan.vanishedFiles.begin(), plan.vanishedFiles.end(),
-                              files[i].name) != plan.vanishedFiles.end())
+      if (server && Holds(plan.vanishedFiles, files[i].name)) continue;
+      // A file whose lists could never be read is left alone until they can;
+      // one read before and unreadable now stops the save with the reason.
+      const auto it = base.find(files[i].name);
+      if (files[i].exists() && !files[i].readable() && it != base.end() &&
+          it->second.unreadable) {
+        leftAlone.push_back(files[i]);
         continue;
+      }
       write.writes.push_back({i, plan.lists});
     }
     return write;
@@ -230,12 +286,18 @@ bool TfMain::SaveLists() {
   saving_ = true;
   try {
     result = gamefiles::RunListWrite(job, WindowWaits());
+  } catch (const platform::PlatformError& error) {
+    stayUnsaved();
+    // The status line says what this save did, not what an earlier one did.
+    gStatusPanel->setText(" " + FirstParagraph(FromFileName(error.what())));
+    throw;
   } catch (...) {
     stayUnsaved();
     throw;
   }
   saving_ = false;
   lastSaveRestarts_ = result.restarts;
+  wholeReads_ = result.wholeReads;
 
   if (result.kind == gamefiles::WriteResult::Kind::Busy) {
     stayUnsaved();
@@ -243,18 +305,22 @@ bool TfMain::SaveLists() {
     return false;
   }
   if (result.kind == gamefiles::WriteResult::Kind::Stopped) {
-    // Nothing is written: the user decides which names go. The files'
-    // changes are in the shown lists now; damaged files keep their base.
+    // Nothing (more) is written: the user decides which names go. The
+    // files' changes are in the shown lists now; damaged files keep their
+    // base.
     for (const gamefiles::ListFileState& file : result.files)
-      if (std::find(plan.damagedFiles.begin(), plan.damagedFiles.end(), file.name) ==
-          plan.damagedFiles.end())
-        loaded_[file.name] = gamefiles::LoadedFrom(file);
+      if (!Holds(plan.damagedFiles, file.name)) loaded_[file.name] = gamefiles::LoadedFrom(file);
     ShowLists(plan.lists);
     stayUnsaved();
+    const std::string written = gamefiles::AlreadyWrittenNote(result);
+    const QString what = written.empty() ? QString(" Nothing was saved.")
+                                         : QString(" Nothing more was saved.");
+    gStatusPanel->setText(" The merged lists hold more than " + QString::number(MaxListEntries) +
+                          " names:" + what);
     tarn::ShowWarning(ToFileName(
         "Merged with the changes made meanwhile to " + FilesNamed(plan.changedFiles) +
-        ", the lists hold more than " + QString::number(MaxListEntries) +
-        " names. Nothing was saved."));
+        ", the lists hold more than " + QString::number(MaxListEntries) + " names." + what) +
+        (written.empty() ? std::string() : "\n\n" + written));
     return false;
   }
 
@@ -268,10 +334,7 @@ bool TfMain::SaveLists() {
   }
   std::vector<std::string> repaired;  // damaged, there, and written again
   for (const std::string& name : plan.damagedFiles)
-    if (result.written.count(name) &&
-        std::find(plan.vanishedFiles.begin(), plan.vanishedFiles.end(), name) ==
-            plan.vanishedFiles.end())
-      repaired.push_back(name);
+    if (result.written.count(name) && !Holds(plan.vanishedFiles, name)) repaired.push_back(name);
   if (!repaired.empty())
     status += (status.isEmpty() ? " " : "; ") + FilesNamed(repaired) +
               (repaired.size() == 1 ? " had lost its lists" : " had lost their lists") +
@@ -282,8 +345,22 @@ bool TfMain::SaveLists() {
               (server ? gone + (plan.vanishedFiles.size() == 1 ? " is" : " are") +
                             " gone and got no lists"
                       : gone + " was gone: it was made again with the lists");
+    // Named once: a file this save did not write is no loss to show again.
+    if (server)
+      for (const std::string& name : plan.vanishedFiles) loaded_[name] = gamefiles::LoadedFile{};
   }
-  if (!status.isEmpty()) gStatusPanel->setText(status);
+  if (status.isEmpty()) {
+    std::vector<std::string> saved;
+    for (const auto& [name, file] : result.written) saved.push_back(name);
+    status = saved.empty() ? QString(" Nothing to save") : " Saved the lists to " + FilesNamed(saved);
+  }
+  if (!leftAlone.empty()) {
+    status += ";" + UnreadableStatus(leftAlone);
+    gStatusPanel->setText(status);
+    stayUnsaved();
+    return false;
+  }
+  gStatusPanel->setText(status);
   UpdateControls();  // the counters of merged lists; a server's busy state ends
   cChar->setEnabled(true);
   bSave->setEnabled(false);
@@ -302,22 +379,27 @@ void TfMain::ListFilesChanged() {
     return;
   }
   const std::string e = SelectedEntry();
-  std::vector<gamefiles::ListFileState> files;
+  std::vector<gamefiles::ListFileState> files, unreadable;
   for (const std::string& name : ListFileNamesOf(e)) {
     gamefiles::ListFileState file;
-    // Still being written: the watcher says so again once it is done.
-    if (!gamefiles::ReadWhenQuiet(GameDir, name, {}, gamefiles::kQuietTime, file)) {
+    // Still being written: one look, never a wait here; the watcher says so
+    // again once it has been quiet.
+    if (!gamefiles::ReadWhenDone(GameDir, name, LastWholeRead(name), {},
+                                 std::chrono::milliseconds(0), file)) {
       watch_->Retry();
       return;
     }
+    gamefiles::NoteWholeRead(wholeReads_, file);
+    // Said once; looked at again when it changes or at Save.
+    if (file.exists() && !file.readable()) unreadable.push_back(file);
     files.push_back(std::move(file));
   }
   std::vector<std::string> damaged;
   for (const gamefiles::ListFileState& file : files) {
     const auto it = loaded_.find(file.name);
-    if (gamefiles::DamageOf(it == loaded_.end() ? nullptr : &it->second, file) !=
-        gamefiles::Damage::None)
-      damaged.push_back(file.name);
+    const gamefiles::Damage damage =
+        gamefiles::DamageOf(it == loaded_.end() ? nullptr : &it->second, file);
+    if (damage != gamefiles::Damage::None) damaged.push_back(file.name);
   }
   const std::vector<std::string> changed = gamefiles::ChangedFiles(loaded_, files);
   if (!damaged.empty()) {
@@ -325,13 +407,16 @@ void TfMain::ListFilesChanged() {
     // Save writes them back. The base stays as loaded, so Save still merges
     // what the other files gained.
     if (!HasUnsavedChanges()) EnterUnsavedState();
-    gStatusPanel->setText(DamageStatus(damaged, tarn::IsServerEntry(e)));
+    ShowFileProblems(unreadable, damaged, false);
     return;
   }
-  if (changed.empty()) return;
+  if (changed.empty()) {
+    ShowFileProblems(unreadable, {}, false);
+    return;
+  }
   if (HasUnsavedChanges()) {
-    gStatusPanel->setText(" " + FilesNamed(changed) +
-                          " changed meanwhile: the changes are merged at Save");
+    ShowFileProblems(unreadable, {}, false,
+                     " " + FilesNamed(changed) + " changed meanwhile: the changes are merged at Save");
     return;
   }
   std::vector<gamefiles::ListNames> lists;
@@ -346,16 +431,17 @@ void TfMain::ListFilesChanged() {
   if (saveEnabled && gamefiles::FitsListFile(cFriends->Count()) &&
       gamefiles::FitsListFile(cIgnored->Count()))
     bSave->setEnabled(true);
-  gStatusPanel->setText(" Reloaded the lists changed meanwhile in " + FilesNamed(changed));
+  ShowFileProblems(unreadable, {}, false,
+                   " Reloaded the lists changed meanwhile in " + FilesNamed(changed));
 }
 
 // ---------------------------------------------------------------- restore
 
 bool TfMain::RestoreAllowed() const {
   const std::string e = SelectedEntry();
-  // Putting back a server's files reloads its lists: not over unsaved edits.
-  return !e.empty() && !building_ && !saving_ && bExit->isEnabled() &&
-         !(tarn::IsServerEntry(e) && HasUnsavedChanges());
+  // A server's unsaved lists are asked about before a restore reloads them
+  // (after a failed save, the restore its message offers is right here).
+  return !e.empty() && !building_ && !saving_ && bExit->isEnabled();
 }
 
 void TfMain::RestoreEarlierLists() {
@@ -415,6 +501,8 @@ void TfMain::RestoreServer(const std::string& e) {
   const QString question =
       "Put back the Friends/Ignored lists of " + QString::number(static_cast<qsizetype>(kept.size())) +
       " characters' files as they were before the save of " + SaveTime(save) + "?" +
+      (HasUnsavedChanges() ? QString("\n\nThe unsaved changes to the lists are dropped.")
+                           : QString()) +
       (gameRunning_ ? QString("\n\n") + kGameRunningWarning : QString());
   if (modal::Show(this, "Warning", question, modal::Icon::Warning, modal::Yes | modal::No) !=
       modal::Yes)
@@ -425,6 +513,7 @@ void TfMain::RestoreServer(const std::string& e) {
   for (const gamefiles::KeptFile& file : kept) job.fileNames.push_back(file.name);
   job.backupRoot = platform::data::BackupRoot();
   job.label = label;  // the files as they are now are kept, so the restore can be undone
+  job.wholeReads = wholeReads_;
   job.plan = [&](const std::vector<gamefiles::ListFileState>& files, const gamefiles::LoadedLists&) {
     gamefiles::WritePlan write;
     for (size_t i = 0; i < files.size(); ++i) write.writes.push_back({i, kept[i].lists});
@@ -432,17 +521,26 @@ void TfMain::RestoreServer(const std::string& e) {
   };
   bExit->setEnabled(false);
   DisableListControls();
+  // The restore ends with the files' lists shown as they are then, saved.
+  const auto reload = [this] {
+    saving_ = false;
+    LoadServerCharacters();
+    cChar->setEnabled(true);
+    bCancel->setEnabled(false);
+  };
   gamefiles::WriteResult result;
   saving_ = true;
   try {
     result = gamefiles::RunListWrite(job, WindowWaits());
+  } catch (const platform::PlatformError& error) {
+    reload();
+    gStatusPanel->setText(" " + FirstParagraph(FromFileName(error.what())));
+    throw;
   } catch (...) {
-    saving_ = false;
-    LoadServerCharacters();
+    reload();
     throw;
   }
-  saving_ = false;
-  LoadServerCharacters();
+  reload();
   if (result.kind == gamefiles::WriteResult::Kind::Busy) {
     gStatusPanel->setText(BusyStatus(result.busyFile, "restored", "restore"));
     return;

@@ -122,7 +122,7 @@ TEST(PlanSave, DamagedFilesRemoveNothing) {
       {"its ignored section lost",
        FileOf("A_x.ini", gamefiles::ListFileText("", {"Arn", "Bob"}, {}).substr(
                              0, gamefiles::ListFileText("", {"Arn", "Bob"}, {}).find("[Ignored]"))),
-       gamefiles::Damage::SectionLost, {"Arn", "Bob", "Dan"}, {"Ugly"}},
+       gamefiles::Damage::Incomplete, {"Arn", "Bob", "Dan"}, {"Ugly"}},
       {"whole, the game removed Bob and Ugly: the removals stand", File("A_x.ini", {{"Arn"}, {}}),
        gamefiles::Damage::None, {"Arn", "Dan"}, {}},
   };

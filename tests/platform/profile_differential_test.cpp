@@ -33,8 +33,9 @@
 // of that key), a ";" line holding "=" is a key (the system lists none of
 // them), only LF ends a line (the system also ends one at a lone CR), a
 // section name ends at its first "]" (the system's at the last), a header
-// without "]" still opens a section (not to the system), a UTF-8 byte-order
-// mark is part of the first line (the system decodes the file as UTF-8).
+// without "]" still opens a section (not to the system), and a UTF-8
+// byte-order mark is skipped by both, but the system then also decodes the
+// values as UTF-8 (ours keeps their bytes).
 #ifdef _WIN32
 #include <windows.h>
 

@@ -440,7 +440,7 @@ TEST_F(SafetyTest, TheProgramsOwnSaveIsNoChangeMadeMeanwhile) {
   EXPECT_EQ(Status(), " quiet");
   AddFriend("Cal");
   Click(fMain->bSave);
-  EXPECT_EQ(Status(), " quiet");
+  EXPECT_EQ(Status(), " Saved the lists to Soandso_zeta.ini");  // no merge
 }
 
 // Restore puts back exactly what a save kept of the entry's own files:

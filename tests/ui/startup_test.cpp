@@ -235,7 +235,7 @@ TEST_F(WindowTest, FindsTheGameUnderWineWithoutAsking) {
   fs::create_directories(folder);
   for (const char* file : {"EverQuest.exe", "eqclient.ini", "UI_Soandso_zeta.ini"})
     testenv::WriteFile(folder + "/" + file, "[Main]\r\n");
-  testenv::WriteFile(folder + "/Soandso_zeta.ini", "[Friends]\r\nFriend0=Arn\r\n");
+  testenv::WriteFile(folder + "/Soandso_zeta.ini", gamefiles::ListFileText("", {"Arn"}, {}));
 
   tarn::StartMode = tarn::Start::Plain;
   tarn::CommandArgs.clear();
