@@ -122,7 +122,7 @@ size_t SharedReader::Read(char* buffer, size_t size, std::string* error) {
   DWORD want = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
   DWORD got = 0;
   if (!ReadFile(static_cast<HANDLE>(handle_), buffer, want, &got, nullptr)) {
-    if (error) *error = SystemErrorText(GetLastError());
+    if (error) *error = FileErrorText(GetLastError());
     return 0;
   }
   return got;
@@ -144,7 +144,7 @@ size_t SharedReader::ReadAt(std::uint64_t offset, char* buffer, size_t size,
     if (!ReadFile(static_cast<HANDLE>(handle_), buffer + done, want, &got, &at)) {
       // Reading from past the end fails with this code on a positioned read.
       const DWORD err = GetLastError();
-      if (err != ERROR_HANDLE_EOF && error) *error = SystemErrorText(err);
+      if (err != ERROR_HANDLE_EOF && error) *error = FileErrorText(err);
       break;
     }
     if (got == 0) break;
