@@ -35,6 +35,15 @@ std::string FindFile(const std::string& folder, const std::string& name);
 // case of A to Z where it does not (Windows).
 bool SameFileName(std::string_view a, std::string_view b);
 
+// The folder as the system resolves it, so that every spelling of one folder
+// gives the same text: an absolute path without "." or ".." and, on Linux,
+// without symbolic links (realpath); on Windows the full long name of the
+// final path (junctions and 8.3 names resolved, "/" as "\\"), in capitals,
+// as the file system compares names without case. It ends in exactly one
+// separator. Of a folder that does not exist, the part that exists is
+// resolved and the rest kept as spelled, tidied the same way.
+std::string ResolvedFolder(const std::string& folder);
+
 // True when the path names a plain file (not a folder).
 bool IsPlainFile(const std::string& path);
 
