@@ -4,8 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 # clang and its runtime (libFuzzer) for the fuzzing pass; the validators of
 # the desktop entry and the AppStream metadata, and dpkg-shlibdeps, for the
-# test of what is installed and packaged.
-PALVANE_EXTRA_PACKAGES="clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev"
+# test of what is installed and packaged; setfacl, to give a file an ACL that
+# a replacement must keep.
+PALVANE_EXTRA_PACKAGES="clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev acl"
 source tools/setup.sh
 
 jobs="$(nproc)"

@@ -9,7 +9,9 @@
 //           user's changes are merged into what they hold.
 // Prints the median of each over several rounds and the extra time as a
 // share of the plain save. Also times the look for the running game over
-// this machine's processes.
+// this machine's processes, and the look for a program writing a list file
+// (asked before and after each replacement) while none does, against the
+// saved figure: what a save would pay for asking it of every file twice.
 //
 //   save_bench [ROUNDS]
 #include <unistd.h>
@@ -29,6 +31,7 @@
 #include "gamefiles/listfile.h"
 #include "gamefiles/listsave.h"
 #include "gamefiles/listwrite.h"
+#include "platform/openwriters.h"
 
 namespace {
 
@@ -149,6 +152,32 @@ int main(int argc, char** argv) {
   const Time l = Median(look);
   std::printf("look for the running game over %d processes: median %.3f ms wall, %.3f ms processor\n",
               processes, l.wall, l.cpu);
+
+  // Every descriptor of every process this one may look at is compared.
+  int descriptors = 0;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::error_code unreadable;
+    for (const auto& fd : fs::directory_iterator(entry.path() / "fd", unreadable)) {
+      (void)fd;
+      ++descriptors;
+    }
+  }
+  std::vector<Time> check;
+  bool quiet = true;
+  for (int r = 0; r < rounds; ++r) {
+    check.push_back(Measure([&] {
+      for (const std::string& f : files)
+        for (int twice = 0; twice < 2; ++twice)
+          quiet = platform::WritersOf(game + f) == platform::OpenWriters::None && quiet;
+    }));
+  }
+  const Time w = Median(check);
+  const int calls = 2 * kCharacters;
+  std::printf("writer check, nobody writing%s, %d descriptors readable: %.1f us wall, %.1f us "
+              "processor a call;\n  twice per file: %.2f ms (+%.0f%% of saved wall, +%.0f%% of "
+              "its processor)\n",
+              quiet ? "" : " (SOMETHING WROTE)", descriptors, 1000 * w.wall / calls,
+              1000 * w.cpu / calls, w.wall, 100 * w.wall / k.wall, 100 * w.cpu / k.cpu);
   fs::remove_all(root);
   return 0;
 }

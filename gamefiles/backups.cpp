@@ -69,8 +69,20 @@ bool ReadNumber(const std::string& text, size_t& at, size_t most, std::uint64_t&
   return at > begin;
 }
 
-// Sequences keep to 18 digits, so one more always fits.
-constexpr std::uint64_t kLastSequence = 999999999999999999u;
+// The program numbers its saves 1, 2, 3, ..., each one more than the highest
+// of its own, and writes the number with at least six digits ("000042"). A
+// trillion saves would take one a second for 30,000 years, so a folder
+// numbered higher, or numbered in another way ("42", "0000042", "000000"),
+// was not made by the program: it is passed over (not listed, counted,
+// pruned or removed), and cannot push the numbers out of reach.
+constexpr std::uint64_t kLastSequence = 999999999999u;
+constexpr size_t kSequenceDigits = 12;
+
+std::string SequenceText(std::uint64_t sequence) {
+  std::string number = std::to_string(sequence);
+  if (number.size() < 6) number.insert(0, 6 - number.size(), '0');
+  return number;
+}
 
 // A save folder's name: the stamp's 19 characters, then "Z.<sequence>" (UTC)
 // or, named the earlier way (local time), nothing or ".n" for a second save
@@ -84,7 +96,10 @@ bool ParseSaveName(const std::string& folderName, Backups::Save& save, std::uint
   n = 1;
   if (save.utc) {
     at += 2;
-    if (!ReadNumber(folderName, at, 18, save.sequence)) return false;
+    const size_t begin = at;
+    if (!ReadNumber(folderName, at, kSequenceDigits, save.sequence) || save.sequence == 0 ||
+        folderName.compare(begin, at - begin, SequenceText(save.sequence)) != 0)
+      return false;
   } else if (at < folderName.size() && folderName[at] == '.') {
     ++at;
     if (!ReadNumber(folderName, at, 9, n)) return false;
@@ -113,15 +128,25 @@ std::string UtcStamp(std::int64_t utcSeconds) {
   return text;
 }
 
-std::string Failure(const std::string& folder) {
-  return "Unable to keep a copy of the lists in " +
-         (folder.empty() ? std::string("the program's data folder") : folder);
+// The error of a copy that could not be kept: where, and the system's words
+// why.
+platform::PlatformError Failure(const std::string& folder, const std::string& reason) {
+  return platform::PlatformError(
+      "Unable to keep a copy of the lists in " +
+      (folder.empty() ? std::string("the program's data folder") : folder) + ": " + reason);
 }
 
 // Removes every file of a save folder, then the folder.
 void RemoveSave(const std::string& save) {
   for (const std::string& file : data::Files(save)) data::RemoveFile(Join(save, file));
   data::RemoveFolder(save);
+}
+
+// The key of a game folder's saves: its name, kept readable, and a tag of
+// its path.
+std::string SavesFolder(const std::string& root, const std::string& readable,
+                        const std::string& path) {
+  return Join(root, data::GameNameToUtf8(readable) + "-" + PathHash(path));
 }
 
 struct Listed {
@@ -134,42 +159,64 @@ struct Listed {
 std::string ServerSaveLabel(const std::string& server) { return server + " all characters"; }
 
 Backups::Backups(const std::string& root, const std::string& gameDir) {
-  if (!root.empty())
-    folder_ = Join(root, data::GameNameToUtf8(ReadableName(gameDir)) + "-" + PathHash(gameDir));
+  if (root.empty()) return;
+  // One folder however the game folder is spelled: the tag is of the path
+  // as the system resolves it. The readable name keeps the spelling given
+  // where the data folder takes it for the same name (any letter case on
+  // Windows), else it is the resolved one's.
+  const std::string resolved = platform::ResolvedFolder(gameDir);
+  const std::string given = ReadableName(gameDir);
+  const std::string readable =
+      platform::SameFileName(given, ReadableName(resolved)) ? given : ReadableName(resolved);
+  folder_ = SavesFolder(root, readable, resolved);
+  // Saves kept before, under the tag of the path as it was spelled.
+  const std::string spelled = SavesFolder(root, given, gameDir);
+  if (!platform::SameFileName(spelled, folder_)) earlier_ = spelled;
 }
 
 std::string Backups::Keep(std::int64_t utcSeconds, const std::string& label,
                           const std::vector<File>& files) {
-  const std::string failure = Failure(folder_);
   if (files.empty()) return {};
-  if (folder_.empty() || !data::MakeFolders(folder_)) throw platform::PlatformError(failure);
-  std::vector<std::string> taken = data::Folders(folder_);
-  // One more than the highest sequence there, so this save comes first
-  // whatever time the clock gives.
+  if (folder_.empty()) throw Failure(folder_, "its place is not known (no home folder)");
+  std::string error;
+  if (!data::MakeFolders(folder_, &error)) throw Failure(folder_, error);
+  std::vector<std::string> taken = data::Folders(folder_, &error);
+  if (!error.empty()) throw Failure(folder_, error);
+  // One more than the highest sequence of the program's saves there (and in
+  // the folder of the earlier key), so this save comes first whatever time
+  // the clock gives.
   std::uint64_t sequence = 0;
-  for (const std::string& folder : taken) {
-    Save save;
-    std::uint64_t n;
-    if (ParseSaveName(folder, save, n)) sequence = std::max(sequence, save.sequence);
+  for (const std::vector<std::string>& names :
+       {taken, earlier_.empty() ? std::vector<std::string>() : data::Folders(earlier_)}) {
+    for (const std::string& folder : names) {
+      Save save;
+      std::uint64_t n;
+      if (ParseSaveName(folder, save, n)) sequence = std::max(sequence, save.sequence);
+    }
   }
-  for (std::string& file : data::Files(folder_)) taken.push_back(std::move(file));
+  for (std::string& file : data::Files(folder_, &error)) taken.push_back(std::move(file));
+  if (!error.empty()) throw Failure(folder_, error);
   const std::string stamp = UtcStamp(utcSeconds);
-  std::string name;
-  do {
+  std::string save;
+  for (;;) {
     // Past the last number a save can be read back with, it would be lost.
-    if (++sequence > kLastSequence) throw platform::PlatformError(failure);
-    std::string number = std::to_string(sequence);
-    if (number.size() < 6) number.insert(0, 6 - number.size(), '0');
-    name = stamp + "Z." + number + " " + label;
-  } while (std::any_of(taken.begin(), taken.end(),
-                       [&](const std::string& t) { return platform::SameFileName(t, name); }));
-
-  const std::string save = Join(folder_, name);
-  if (!data::MakeFolders(save)) throw platform::PlatformError(failure);
+    if (++sequence > kLastSequence)
+      throw Failure(folder_, "no number is left for another save");
+    const std::string name = stamp + "Z." + SequenceText(sequence) + " " + label;
+    if (std::any_of(taken.begin(), taken.end(),
+                    [&](const std::string& t) { return platform::SameFileName(t, name); }))
+      continue;
+    save = Join(folder_, name);
+    // A folder of its own, never one that appeared meanwhile (another copy
+    // of the program saving at the same moment takes the next number).
+    bool exists = false;
+    if (data::MakeNewFolder(save, &error, &exists)) break;
+    if (!exists) throw Failure(folder_, error);
+  }
   for (const File& file : files) {
-    if (!data::WriteNewFile(Join(save, data::GameNameToUtf8(file.name)), file.bytes)) {
+    if (!data::WriteNewFile(Join(save, data::GameNameToUtf8(file.name)), file.bytes, &error)) {
       RemoveSave(save);
-      throw platform::PlatformError(failure);
+      throw Failure(folder_, error);
     }
   }
   return save;
@@ -179,40 +226,55 @@ void Backups::Rekeep(const std::string& folder, const std::vector<File>& files) 
   for (const File& file : files) {
     const std::string path = Join(folder, data::GameNameToUtf8(file.name));
     data::RemoveFile(path);
-    if (!data::WriteNewFile(path, file.bytes)) {
+    std::string error;
+    if (!data::WriteNewFile(path, file.bytes, &error)) {
       // A first copy of a file this save did not replace would restore bytes
-      // the save never touched: none of these stays. A save left with no copy
-      // is no restore point.
+      // the save never touched: none of these stays. The copies of the files
+      // it replaced are not among them and stay; a save left with no copy at
+      // all is no restore point.
       for (const File& other : files)
         data::RemoveFile(Join(folder, data::GameNameToUtf8(other.name)));
-      if (data::Files(folder).empty()) data::RemoveFolder(folder);
-      throw platform::PlatformError(Failure(folder_));
+      std::string unlisted;
+      if (data::Files(folder, &unlisted).empty() && unlisted.empty()) data::RemoveFolder(folder);
+      throw Failure(folder_, error);
     }
   }
 }
 
 void Backups::Discard(const std::string& folder) {
-  // Only a save of this game folder: nothing else is removed by mistake.
-  const std::string prefix = folder_ + data::Separator();
-  if (folder_.empty() || folder.compare(0, prefix.size(), prefix) != 0) return;
-  const std::string name = folder.substr(prefix.size());
-  Save save;
-  std::uint64_t n;
-  if (name.find(data::Separator()) != std::string::npos || !ParseSaveName(name, save, n)) return;
-  RemoveSave(folder);
+  // Only a save of this game folder, as the program names them: nothing
+  // else is removed by mistake.
+  for (const std::string* mine : {&folder_, &earlier_}) {
+    const std::string prefix = *mine + data::Separator();
+    if (mine->empty() || folder.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string name = folder.substr(prefix.size());
+    Save save;
+    std::uint64_t n;
+    if (name.find(data::Separator()) != std::string::npos || !ParseSaveName(name, save, n))
+      return;
+    RemoveSave(folder);
+    return;
+  }
 }
 
 std::vector<Backups::Save> Backups::Saves() const {
   std::vector<Listed> listed;
   if (folder_.empty()) return {};
-  for (const std::string& name : data::Folders(folder_)) {
-    Listed item;
-    if (!ParseSaveName(name, item.save, item.n)) continue;
-    item.save.folder = Join(folder_, name);
-    for (const std::string& file : data::Files(item.save.folder))
-      item.save.files.push_back(data::Utf8ToGameName(file));
-    std::sort(item.save.files.begin(), item.save.files.end());
-    listed.push_back(std::move(item));
+  for (const std::string* mine : {&folder_, &earlier_}) {
+    if (mine->empty()) continue;
+    for (const std::string& name : data::Folders(*mine)) {
+      Listed item;
+      if (!ParseSaveName(name, item.save, item.n)) continue;
+      item.save.folder = Join(*mine, name);
+      // A folder that cannot be read, or holds no copy (another copy of the
+      // program is making it this moment), restores nothing.
+      std::string error;
+      for (const std::string& file : data::Files(item.save.folder, &error))
+        item.save.files.push_back(data::Utf8ToGameName(file));
+      if (item.save.files.empty()) continue;
+      std::sort(item.save.files.begin(), item.save.files.end());
+      listed.push_back(std::move(item));
+    }
   }
   // Numbered saves by their sequence, before all named the earlier way,
   // which go by their time and ".n"; the folder's name settles the rest.
@@ -274,9 +336,11 @@ void Backups::Prune(const std::vector<std::string>& names, const std::string& ke
       }
     }
   }
-  for (const Save& save : saves)
-    if (save.folder != keepFolder && data::Files(save.folder).empty())
+  for (const Save& save : saves) {
+    std::string error;
+    if (save.folder != keepFolder && data::Files(save.folder, &error).empty() && error.empty())
       data::RemoveFolder(save.folder);
+  }
 }
 
 }  // namespace gamefiles

@@ -16,15 +16,25 @@ std::string BackupRoot();
 
 char Separator();
 
+// Where a function below fails, `error` (when given) receives the system's
+// words why ("No space left on device"); it is left alone on success.
+
 // Makes the folder and the folders above it; true when it exists afterwards.
-bool MakeFolders(const std::string& path);
+bool MakeFolders(const std::string& path, std::string* error = nullptr);
+// Makes the folder `path` in an existing one; false when it cannot, and
+// `exists` (when given) tells whether that is because something has the
+// name already.
+bool MakeNewFolder(const std::string& path, std::string* error = nullptr,
+                   bool* exists = nullptr);
 // Creates a new file holding exactly `bytes`, on the disk; false (and no
 // file left behind) when that fails or the name is taken.
-bool WriteNewFile(const std::string& path, std::string_view bytes);
+bool WriteNewFile(const std::string& path, std::string_view bytes,
+                  std::string* error = nullptr);
 bool ReadFile(const std::string& path, std::string& bytes);
-// The names of the folder's plain files, or of its sub-folders.
-std::vector<std::string> Files(const std::string& folder);
-std::vector<std::string> Folders(const std::string& folder);
+// The names of the folder's plain files, or of its sub-folders; empty, with
+// `error` set, when the folder cannot be listed.
+std::vector<std::string> Files(const std::string& folder, std::string* error = nullptr);
+std::vector<std::string> Folders(const std::string& folder, std::string* error = nullptr);
 bool RemoveFile(const std::string& path);
 // Removes an empty folder; false when it is not empty or cannot be removed.
 bool RemoveFolder(const std::string& path);

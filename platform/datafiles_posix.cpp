@@ -12,6 +12,7 @@
 
 #include "platform/files.h"
 #include "platform/homefolder.h"
+#include "platform/systemerror.h"
 
 namespace platform::data {
 namespace {
@@ -21,10 +22,20 @@ std::string Env(const char* name) {
   return value ? std::string(value) : std::string();
 }
 
-std::vector<std::string> Entries(const std::string& folder, bool wantFolders) {
+// Sets `error` to the system's words for errno, when asked for; false.
+bool Fail(std::string* error) {
+  if (error) *error = SystemErrorText(static_cast<unsigned>(errno));
+  return false;
+}
+
+std::vector<std::string> Entries(const std::string& folder, bool wantFolders,
+                                 std::string* error) {
   std::vector<std::string> names;
   std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
-  if (!dir) return names;
+  if (!dir) {
+    Fail(error);
+    return names;
+  }
   while (const dirent* entry = readdir(dir.get())) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
@@ -51,29 +62,45 @@ std::string BackupRoot() {
 
 char Separator() { return '/'; }
 
-bool MakeFolders(const std::string& path) {
-  if (path.empty()) return false;
+bool MakeFolders(const std::string& path, std::string* error) {
+  if (path.empty()) {
+    errno = ENOENT;
+    return Fail(error);
+  }
   struct stat st;
-  if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  if (stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return true;
+    errno = ENOTDIR;  // a file in the way
+    return Fail(error);
+  }
   const size_t slash = path.find_last_of('/');
-  if (slash != std::string::npos && slash > 0 && !MakeFolders(path.substr(0, slash)))
+  if (slash != std::string::npos && slash > 0 && !MakeFolders(path.substr(0, slash), error))
     return false;
-  return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+  if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return true;
+  return Fail(error);
 }
 
-bool WriteNewFile(const std::string& path, std::string_view bytes) {
+bool MakeNewFolder(const std::string& path, std::string* error, bool* exists) {
+  if (mkdir(path.c_str(), 0700) == 0) return true;
+  if (exists) *exists = errno == EEXIST;
+  return Fail(error);
+}
+
+bool WriteNewFile(const std::string& path, std::string_view bytes, std::string* error) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+  if (fd < 0) return Fail(error);
   size_t done = 0;
   bool ok = true;
   while (ok && done < bytes.size()) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;  // a disk that takes nothing more
     ok = n > 0;
     if (ok) done += static_cast<size_t>(n);
   }
   ok = ok && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
+  if (!ok) Fail(error);
+  if (close(fd) != 0 && ok) ok = Fail(error);
   if (!ok) unlink(path.c_str());
   return ok;
 }
@@ -81,8 +108,12 @@ bool WriteNewFile(const std::string& path, std::string_view bytes) {
 // File names are already UTF-8 here: the game files' reader serves.
 bool ReadFile(const std::string& path, std::string& bytes) { return ReadWholeFile(path, bytes); }
 
-std::vector<std::string> Files(const std::string& folder) { return Entries(folder, false); }
-std::vector<std::string> Folders(const std::string& folder) { return Entries(folder, true); }
+std::vector<std::string> Files(const std::string& folder, std::string* error) {
+  return Entries(folder, false, error);
+}
+std::vector<std::string> Folders(const std::string& folder, std::string* error) {
+  return Entries(folder, true, error);
+}
 
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 bool RemoveFolder(const std::string& path) { return rmdir(path.c_str()) == 0; }

@@ -8,6 +8,7 @@
 
 #include "platform/codepage.h"
 #include "platform/datafiles.h"
+#include "platform/systemerror.h"
 
 namespace platform::data {
 namespace {
@@ -37,11 +38,21 @@ std::string Env(const wchar_t* name) {
   return Utf8(buffer, n);
 }
 
-std::vector<std::string> Entries(const std::string& folder, bool wantFolders) {
+// Sets `error` to the system's words for `code`, when asked for; false.
+bool Fail(std::string* error, DWORD code = GetLastError()) {
+  if (error) *error = FileErrorText(code);
+  return false;
+}
+
+std::vector<std::string> Entries(const std::string& folder, bool wantFolders,
+                                 std::string* error) {
   std::vector<std::string> names;
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileW(Wide(folder + "\\*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return names;
+  if (find == INVALID_HANDLE_VALUE) {
+    Fail(error);
+    return names;
+  }
   do {
     const std::wstring name = data.cFileName;
     if (name == L"." || name == L"..") continue;
@@ -63,34 +74,49 @@ std::string BackupRoot() {
 
 char Separator() { return '\\'; }
 
-bool MakeFolders(const std::string& path) {
-  if (path.empty()) return false;
+bool MakeFolders(const std::string& path, std::string* error) {
+  if (path.empty()) return Fail(error, ERROR_PATH_NOT_FOUND);
   const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return true;
+    return Fail(error, ERROR_DIRECTORY);  // a file in the way
+  }
   const size_t sep = path.find_last_of("\\/");
   // Stop at a drive ("C:") or a share's root.
   if (sep != std::string::npos && sep > 0 && path[sep - 1] != ':' && path[sep - 1] != '\\' &&
-      !MakeFolders(path.substr(0, sep)))
+      !MakeFolders(path.substr(0, sep), error))
     return false;
-  return CreateDirectoryW(Wide(path).c_str(), nullptr) ||
-         GetLastError() == ERROR_ALREADY_EXISTS;
+  if (CreateDirectoryW(Wide(path).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS)
+    return true;
+  return Fail(error);
 }
 
-bool WriteNewFile(const std::string& path, std::string_view bytes) {
+bool MakeNewFolder(const std::string& path, std::string* error, bool* exists) {
+  if (CreateDirectoryW(Wide(path).c_str(), nullptr)) return true;
+  const DWORD err = GetLastError();
+  if (exists) *exists = err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS;
+  return Fail(error, err);
+}
+
+bool WriteNewFile(const std::string& path, std::string_view bytes, std::string* error) {
   const std::wstring wide = Wide(path);
   HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  if (file == INVALID_HANDLE_VALUE) return Fail(error);
   size_t done = 0;
   bool ok = true;
   while (ok && done < bytes.size()) {
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
     DWORD written = 0;
-    ok = WriteFile(file, bytes.data() + done, chunk, &written, nullptr) && written > 0;
-    done += written;
+    const bool wrote = WriteFile(file, bytes.data() + done, chunk, &written, nullptr);
+    ok = wrote && written > 0;
+    if (ok)
+      done += written;
+    else
+      Fail(error, wrote ? ERROR_DISK_FULL : GetLastError());  // nothing taken: a full disk
   }
-  ok = ok && FlushFileBuffers(file);
-  ok = CloseHandle(file) && ok;
+  if (ok && !FlushFileBuffers(file)) ok = Fail(error);
+  if (!CloseHandle(file) && ok) ok = Fail(error);
   if (!ok) DeleteFileW(wide.c_str());
   return ok;
 }
@@ -116,8 +142,12 @@ bool ReadFile(const std::string& path, std::string& bytes) {
   return ok;
 }
 
-std::vector<std::string> Files(const std::string& folder) { return Entries(folder, false); }
-std::vector<std::string> Folders(const std::string& folder) { return Entries(folder, true); }
+std::vector<std::string> Files(const std::string& folder, std::string* error) {
+  return Entries(folder, false, error);
+}
+std::vector<std::string> Folders(const std::string& folder, std::string* error) {
+  return Entries(folder, true, error);
+}
 
 bool RemoveFile(const std::string& path) { return DeleteFileW(Wide(path).c_str()) != 0; }
 bool RemoveFolder(const std::string& path) { return RemoveDirectoryW(Wide(path).c_str()) != 0; }

@@ -35,6 +35,15 @@ std::string FindFile(const std::string& folder, const std::string& name);
 // case of A to Z where it does not (Windows).
 bool SameFileName(std::string_view a, std::string_view b);
 
+// The folder as the system resolves it, so that every spelling of one folder
+// gives the same text: an absolute path without "." or ".." and, on Linux,
+// without symbolic links (realpath); on Windows the full long name of the
+// final path (junctions and 8.3 names resolved, "/" as "\\"), in capitals,
+// as the file system compares names without case. It ends in exactly one
+// separator. Of a folder that does not exist, the part that exists is
+// resolved and the rest kept as spelled, tidied the same way.
+std::string ResolvedFolder(const std::string& folder);
+
 // True when the path names a plain file (not a folder).
 bool IsPlainFile(const std::string& path);
 
@@ -58,7 +67,8 @@ std::int64_t NowNanoseconds();
 // A whole file as one read saw it.
 struct FileSnapshot {
   bool exists = false;   // something is at the path (a plain file)
-  std::string error;     // exists but could not be read: the system's words why; else empty
+  std::string error;     // exists but could not be read: the system's words why ("Permission
+                         // denied"), or "in use by another program" (Windows); else empty
   std::string bytes;     // the content when exists and error is empty
   FileMarks marks;       // taken with the read (before and after it agreed)
 };
@@ -70,7 +80,8 @@ FileSnapshot ReadFileSnapshot(const std::string& path);
 
 // Replaces the content of the file safely: the old content stays whole until
 // the new one is complete. A symbolic link is followed; mode, owner and group
-// are kept. A file whose permission bits (read-only attribute) allow no
+// are kept, and on Linux the extended attributes (ACLs, the flags Wine keeps
+// for a file) too. A file whose permission bits (read-only attribute) allow no
 // writing is refused, whoever runs the program. Returns false when the file
 // could not be written; the file is then exactly as it was.
 bool ReplaceFileContent(const std::string& path, std::string_view bytes);
@@ -85,8 +96,8 @@ enum class ReplaceOutcome { Replaced, Unchanged, Damaged, Changed };
 struct ReplaceResult {
   ReplaceOutcome outcome = ReplaceOutcome::Unchanged;
   std::string reason;  // Unchanged or Damaged: why, in the system's words where it has them
-                       // ("No space left on device", "The process cannot access the file because
-                       // it is being used by another process"); for a file refused for its
+                       // ("No space left on device"); for a file another program holds open
+                       // (Windows): "in use by another program"; for a file refused for its
                        // read-only bits/attribute: "the file is read-only"
   // Unchanged: the refusal may pass in a moment, as another program holds
   // the file open (Windows will not replace a file in use); a read-only

@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "platform/systemerror.h"
@@ -74,6 +77,41 @@ std::string FindFile(const std::string& folder, const std::string& name) {
 
 bool SameFileName(std::string_view a, std::string_view b) {
   return a == b;
+}
+
+std::string ResolvedFolder(const std::string& folder) {
+  std::string path = folder;
+  if (path.empty() || path[0] != '/') {
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd)) path = std::string(cwd) + "/" + path;
+  }
+  // Walks the names left to right: while each leads somewhere, what is there
+  // so far is resolved by the system (links and all); once one leads nowhere,
+  // the rest is only tidied, as a name that is not there is no link either,
+  // so ".." takes the name before it away.
+  std::string resolved;
+  bool exists = true;
+  size_t at = 0;
+  while (at < path.size()) {
+    size_t end = path.find('/', at);
+    if (end == std::string::npos) end = path.size();
+    const std::string name = path.substr(at, end - at);
+    at = end + 1;
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      resolved.erase(std::min(resolved.size(), resolved.rfind('/')));
+      continue;
+    }
+    resolved += "/" + name;
+    if (!exists) continue;
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(resolved.c_str(), nullptr),
+                                                     &std::free);
+    if (real)
+      resolved = std::strcmp(real.get(), "/") == 0 ? std::string() : std::string(real.get());
+    else
+      exists = false;
+  }
+  return resolved + "/";
 }
 
 bool IsPlainFile(const std::string& path) {

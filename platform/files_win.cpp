@@ -6,9 +6,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 #include "platform/asciicase.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/systemerror.h"
 #include "platform/wildcard.h"
@@ -79,6 +81,68 @@ bool SameFileName(std::string_view a, std::string_view b) {
   return ascii::EqualIgnoringCase(a, b);
 }
 
+namespace {
+
+// Calls `get(buffer, size)`, a system function that gives the length it
+// needs when the buffer is too small, until the text fits; empty on failure.
+template <typename Get>
+std::wstring Grown(Get&& get) {
+  std::wstring text(MAX_PATH, L'\0');
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const DWORD n = get(text.data(), static_cast<DWORD>(text.size()));
+    if (n == 0) return {};
+    if (n < text.size()) {
+      text.resize(n);
+      return text;
+    }
+    text.resize(n + 1);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string ResolvedFolder(const std::string& folder) {
+  const std::u16string name16 = FileNameToUtf16(folder.empty() ? std::string(".") : folder);
+  const std::wstring name(name16.begin(), name16.end());
+  // Absolute, "." and ".." gone, "/" as "\\".
+  std::wstring path = Grown([&](wchar_t* buffer, DWORD size) {
+    return GetFullPathNameW(name.c_str(), size, buffer, nullptr);
+  });
+  if (path.empty()) path = name;
+  // Where the folder is there, the system names its final path: junctions
+  // followed, each name as stored, 8.3 short names in full.
+  HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    std::wstring real = Grown([&](wchar_t* buffer, DWORD size) {
+      return GetFinalPathNameByHandleW(h, buffer, size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    });
+    CloseHandle(h);
+    if (real.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+      real = L"\\" + real.substr(7);
+    else if (real.compare(0, 4, L"\\\\?\\") == 0)
+      real = real.substr(4);
+    if (!real.empty()) path = real;
+  } else {
+    std::wstring longName = Grown([&](wchar_t* buffer, DWORD size) {
+      return GetLongPathNameW(path.c_str(), buffer, size);
+    });
+    if (!longName.empty()) path = longName;
+  }
+  while (!path.empty() && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
+  path += L'\\';
+  // Names compared as the file system does: in capitals.
+  if (path.size() < static_cast<size_t>(INT_MAX)) {
+    const int size = static_cast<int>(path.size());
+    std::wstring upper(path.size(), L'\0');
+    if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, path.c_str(), size, upper.data(),
+                      size, nullptr, nullptr, 0) == size)
+      path = upper;
+  }
+  return Utf16ToFileName(std::u16string(path.begin(), path.end()));
+}
+
 bool IsPlainFile(const std::string& path) {
   DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES &&
@@ -122,7 +186,7 @@ size_t SharedReader::Read(char* buffer, size_t size, std::string* error) {
   DWORD want = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
   DWORD got = 0;
   if (!ReadFile(static_cast<HANDLE>(handle_), buffer, want, &got, nullptr)) {
-    if (error) *error = SystemErrorText(GetLastError());
+    if (error) *error = FileErrorText(GetLastError());
     return 0;
   }
   return got;
@@ -144,7 +208,7 @@ size_t SharedReader::ReadAt(std::uint64_t offset, char* buffer, size_t size,
     if (!ReadFile(static_cast<HANDLE>(handle_), buffer + done, want, &got, &at)) {
       // Reading from past the end fails with this code on a positioned read.
       const DWORD err = GetLastError();
-      if (err != ERROR_HANDLE_EOF && error) *error = SystemErrorText(err);
+      if (err != ERROR_HANDLE_EOF && error) *error = FileErrorText(err);
       break;
     }
     if (got == 0) break;

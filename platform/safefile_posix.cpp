@@ -9,6 +9,10 @@
 // found out before a single byte changes, and its old content kept to be
 // written back should a write fail part-way all the same.
 //
+// The new file takes the old one's owner, extended attributes (a POSIX ACL,
+// Wine's DOS flags) and mode; when one of them cannot be given to it, the
+// file is rewritten in place, so nothing the user set up is lost on the way.
+//
 // The caller may ask for the file to be replaced only while it still is what
 // it read: the file is then read again and compared right before the rename
 // (or, in place, before the first byte changes), since the game rewrites its
@@ -17,6 +21,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -25,6 +30,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/stillasread.h"
@@ -246,6 +252,93 @@ int RenameInto(const std::string& temp, const std::string& target, bool mustBeNe
   return rename(temp.c_str(), target.c_str());
 }
 
+// The names in a list of extended attributes as the system gives it (each
+// ends in a zero byte).
+std::vector<std::string_view> AttributeNames(const std::string& list) {
+  std::vector<std::string_view> names;
+  for (size_t at = 0; at < list.size();) {
+    const size_t end = list.find('\0', at);
+    if (end == std::string::npos) break;
+    if (end > at) names.emplace_back(list.data() + at, end - at);
+    at = end + 1;
+  }
+  return names;
+}
+
+// The names of the extended attributes of `path` (or of the open file `fd`
+// when it is not -1); false on an error other than a file system without
+// them, which has none.
+bool ListAttributes(const std::string& path, int fd, std::string& list) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const ssize_t size = fd >= 0 ? flistxattr(fd, nullptr, 0) : listxattr(path.c_str(), nullptr, 0);
+    if (size < 0) {
+      list.clear();
+      return errno == ENOTSUP;
+    }
+    list.resize(static_cast<size_t>(size));
+    if (size == 0) return true;
+    const ssize_t got = fd >= 0 ? flistxattr(fd, list.data(), list.size())
+                                : listxattr(path.c_str(), list.data(), list.size());
+    if (got >= 0) {
+      list.resize(static_cast<size_t>(got));
+      return true;
+    }
+    if (errno != ERANGE) return false;  // ERANGE: it grew meanwhile
+  }
+  return false;
+}
+
+// One attribute's value; -1 (errno set) when it cannot be read.
+int ReadAttribute(const std::string& path, int fd, const std::string& name, std::string& value) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const ssize_t size = fd >= 0 ? fgetxattr(fd, name.c_str(), nullptr, 0)
+                                 : getxattr(path.c_str(), name.c_str(), nullptr, 0);
+    if (size < 0) return -1;
+    value.resize(static_cast<size_t>(size));
+    const ssize_t got = fd >= 0 ? fgetxattr(fd, name.c_str(), value.data(), value.size())
+                                : getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    if (got >= 0) {
+      value.resize(static_cast<size_t>(got));
+      return 0;
+    }
+    if (errno != ERANGE) return -1;
+  }
+  errno = ERANGE;
+  return -1;
+}
+
+// Gives the temporary file `fd` the extended attributes of `target`: its
+// POSIX ACL (system.posix_acl_access), the flags Wine keeps in
+// user.DOSATTRIB, and whatever else is there. Attributes the new file got by
+// itself (a folder's default ACL) that the old one lacks are dropped. False
+// when one cannot be copied (a trusted.* or security.* attribute this user
+// may not set): the caller then keeps the file itself and rewrites it in
+// place, rather than lose the attribute.
+bool CopyAttributes(const std::string& target, int fd) {
+  std::string list, theirs;
+  if (!ListAttributes(target, -1, list) || !ListAttributes("", fd, theirs)) return false;
+  const std::vector<std::string_view> names = AttributeNames(list);
+  std::string name, value, present;
+  for (std::string_view own : AttributeNames(theirs)) {
+    bool kept = false;
+    for (std::string_view n : names) kept = kept || n == own;
+    name.assign(own);
+    if (!kept && fremovexattr(fd, name.c_str()) != 0 && errno != ENODATA) return false;
+  }
+  for (std::string_view n : names) {
+    name.assign(n);
+    if (ReadAttribute(target, -1, name, value) != 0) {
+      if (errno == ENODATA) continue;  // removed since it was listed
+      return false;
+    }
+    // The same value already there (a security label the system gave the
+    // new file) needs no permission to set.
+    if (ReadAttribute("", fd, name, present) == 0 && present == value) continue;
+    if (fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0) return false;
+  }
+  return true;
+}
+
 void SyncFolder(const std::string& dir) {
   int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -378,6 +471,14 @@ ReplaceResult ReplaceFileContentChecked(const std::string& path, std::string_vie
         fchown(fd, st.st_uid, st.st_gid) != 0) {
       // This user cannot give the new file the old owner; keep the file
       // itself instead.
+      discard(fd, {});
+      return RewriteInPlace(target, bytes, expected);
+    }
+    // The extended attributes after the owner (a change of owner drops some,
+    // such as file capabilities) and before the mode, which an ACL copied
+    // last would change again. One that cannot be copied keeps the file
+    // itself too.
+    if (!CopyAttributes(target, fd)) {
       discard(fd, {});
       return RewriteInPlace(target, bytes, expected);
     }

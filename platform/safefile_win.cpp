@@ -39,7 +39,7 @@ bool Transient(DWORD err) {
 }
 
 ReplaceResult Failed(DWORD err) {
-  return {ReplaceOutcome::Unchanged, SystemErrorText(err), Transient(err)};
+  return {ReplaceOutcome::Unchanged, FileErrorText(err), Transient(err)};
 }
 
 // FILETIME counts 100 ns from 1601; FileMarks nanoseconds from 1970.
@@ -123,6 +123,21 @@ bool CanReplace(const std::string& path) {
   return true;
 }
 
+// Why a rename or replacement over `path` failed. The system refuses one with
+// "Access denied" while another program holds the file open without letting
+// it be deleted; the file not being read-only, that is told apart by trying
+// to open it for deletion now.
+ReplaceResult FailedOver(const std::string& path, DWORD err) {
+  if (err == ERROR_ACCESS_DENIED) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        !(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) &&
+        !CanReplace(path) && Transient(GetLastError()))
+      return {ReplaceOutcome::Unchanged, kInUseByAnotherProgram, true};
+  }
+  return Failed(err);
+}
+
 // Opens a file for reading while others may keep it open, even for writing
 // or while replacing it.
 HANDLE OpenShared(const std::string& path) {
@@ -197,14 +212,15 @@ FileSnapshot ReadFileSnapshot(const std::string& path) {
           attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return snap;
       snap.exists = true;
-      snap.error = SystemErrorText(err);
+      snap.error = FileErrorText(err);
       return snap;
     }
     // Only files on a disk: a device or pipe could make a read wait for ever.
     if (GetFileType(file.h) != FILE_TYPE_DISK) return snap;
     snap.exists = true;
     if (!ReadRest(file.h, snap.bytes)) {
-      snap.error = SystemErrorText(GetLastError());
+      // A part locked by another program (LockFile) refuses the read.
+      snap.error = FileErrorText(GetLastError());
       snap.bytes.clear();
       snap.marks = before;
       return snap;
@@ -273,7 +289,8 @@ ReplaceResult ReplaceFileContentChecked(const std::string& path, std::string_vie
     // moment.
     if (MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
       return keepAttributes();
-    return discard(Failed(GetLastError()));
+    const DWORD err = GetLastError();
+    return discard(FailedOver(path, err));
   }
   if (exists) {
     if (ReplaceFileA(path.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
@@ -290,7 +307,7 @@ ReplaceResult ReplaceFileContentChecked(const std::string& path, std::string_vie
         return replaced;
       return {ReplaceOutcome::Damaged, SystemErrorText(GetLastError())};
     }
-    if (err != ERROR_FILE_NOT_FOUND) return discard(Failed(err));
+    if (err != ERROR_FILE_NOT_FOUND) return discard(FailedOver(path, err));
     // Removed since we looked: the new content becomes a new file, unless
     // the caller built it from what the file held.
     if (expected) return discard(changed);
@@ -303,7 +320,7 @@ ReplaceResult ReplaceFileContentChecked(const std::string& path, std::string_vie
     const DWORD err = GetLastError();
     if (mustBeNew && (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS))
       return discard(changed);
-    return discard(Failed(err));
+    return discard(FailedOver(path, err));
   }
   return replaced;
 }

@@ -3,6 +3,7 @@
 // still be what the caller read, or the replacement would drop what another
 // program (the game) wrote since.
 #include "platform/files.h"
+#include "platform/systemerror.h"
 
 namespace platform {
 
@@ -14,7 +15,8 @@ inline bool StillAsRead(const FileSnapshot& expected, const FileSnapshot& now,
   // which would send the caller back to a read that fails again.
   const std::string& error = !expected.error.empty() ? expected.error : now.error;
   if (!error.empty()) {
-    refusal = {ReplaceOutcome::Unchanged, error};
+    // A file in use by another program may be free in a moment.
+    refusal = {ReplaceOutcome::Unchanged, error, error == kInUseByAnotherProgram};
     return false;
   }
   if (now.exists != expected.exists ||

@@ -19,4 +19,13 @@ std::string SystemErrorText(unsigned long code) {
   return out;
 }
 
+std::string FileErrorText(unsigned long code) {
+  // ERROR_UNABLE_TO_REMOVE_REPLACED: ReplaceFile could not move the old file
+  // aside, as another program has it open.
+  if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION ||
+      code == ERROR_UNABLE_TO_REMOVE_REPLACED)
+    return kInUseByAnotherProgram;
+  return SystemErrorText(code);
+}
+
 }  // namespace platform

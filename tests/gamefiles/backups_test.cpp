@@ -8,10 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/datafiles.h"
 #include "platform/error.h"
 #include "support/testenv.h"
 
 #ifndef _WIN32
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -138,6 +141,144 @@ TEST(Backups, SavesNamedByLocalTimeComeAfterTheNumberedOnes) {
   ASSERT_TRUE(backups.Read(saves[4], "Miri_zeta.ini", bytes));
   EXPECT_EQ(bytes, "2026-12-17 14-30-05.2 old2");
 }
+
+// What the program did not make in a game folder's backup folder is passed
+// over by every step: a folder numbered past the program's reach (which once
+// made every later Keep fail) or otherwise than it numbers, a plain file
+// named like the next save, an empty folder (another copy of the program may
+// be filling it). Each stays as it was.
+TEST(Backups, WhatTheProgramDidNotMakeIsPassedOver) {
+  struct Row {
+    const char* name;
+    bool folder;
+  } const rows[] = {
+      {"2026-12-17 14-30-05Z.999999999999999999 hand-made", true},
+      {"2026-12-17 14-30-05Z.1000000000000 past a trillion", true},
+      {"2026-12-17 14-30-05Z.42 short", true},
+      {"2026-12-17 14-30-05Z.0000042 padded", true},
+      {"2026-12-17 14-30-05Z.000000 zero", true},
+      {"2026-12-17 14-30-05Z.000003 Miri_zeta", false},  // a file named like the next save
+  };
+  testenv::TempDir root;
+  gamefiles::Backups backups(root.path() + "backups", "/games/eq/");
+  backups.Keep(kTime, "Miri_zeta", {{"Miri_zeta.ini", "1"}});
+  backups.Keep(kTime, "Miri_zeta", {{"Miri_zeta.ini", "2"}});
+  for (const Row& row : rows) {
+    if (row.folder)
+      MakeSave(backups, row.name);
+    else
+      testenv::WriteFile(backups.Folder() + "/" + row.name, "not a save");
+  }
+  const std::string empty = backups.Folder() + "/2026-12-17 14-30-05Z.000002 in the making";
+  fs::create_directories(empty);
+
+  EXPECT_EQ(backups.Saves().size(), 2u);
+  for (int i = 0; i < 60; ++i) {
+    const std::string made = backups.Keep(kTime, "Miri_zeta", {{"Miri_zeta.ini", "n"}});
+    backups.Prune({"Miri_zeta.ini"}, made);
+  }
+  const auto saves = backups.Saves();
+  ASSERT_EQ(saves.size(), gamefiles::kKeptSaves);
+  // Numbered on from the program's own saves, the name a file took skipped.
+  EXPECT_EQ(saves.front().sequence, 63u);
+  for (const Row& row : rows) {
+    const std::string path = backups.Folder() + "/" + row.name;
+    backups.Discard(path);
+    EXPECT_EQ(fs::is_directory(path), row.folder) << row.name;
+    EXPECT_TRUE(fs::exists(row.folder ? path + "/Miri_zeta.ini" : path)) << row.name;
+  }
+  EXPECT_TRUE(fs::is_directory(empty));
+}
+
+#ifndef _WIN32
+// Folder names the program would not write: a label that is not UTF-8
+// (a list file named in the game's code page) and a folder it may not read.
+TEST(Backups, OddFoldersDoNotStopASave) {
+  testenv::TempDir root;
+  gamefiles::Backups backups(root.path() + "backups", "/games/eq/");
+  const std::string odd = "2026-12-17 14-30-05Z.000001 Mir\xED_zeta";
+  MakeSave(backups, odd, "Mir\xED_zeta.ini");
+  MakeSave(backups, "2026-12-17 14-30-05Z.000002 locked");
+  const std::string locked = backups.Folder() + "/2026-12-17 14-30-05Z.000002 locked";
+  fs::permissions(locked, fs::perms::none);
+  const bool unreadable = geteuid() != 0;  // root reads it all the same
+
+  const std::string made = backups.Keep(kTime, "Miri_zeta", {{"Miri_zeta.ini", "n"}});
+  EXPECT_EQ(fs::path(made).filename().string(), "2026-12-17 14-30-05Z.000003 Miri_zeta");
+  backups.Prune({"Miri_zeta.ini", "Mir\xED_zeta.ini"}, made);
+  EXPECT_EQ(Labels(backups.Saves()),
+            unreadable ? (Names{"Miri_zeta", "Mir\xED_zeta"})
+                       : (Names{"Miri_zeta", "locked", "Mir\xED_zeta"}));
+  std::string bytes;
+  ASSERT_TRUE(backups.Read(backups.SavesOfFile("Mir\xED_zeta.ini").at(0), "Mir\xED_zeta.ini", bytes));
+  EXPECT_EQ(bytes, odd);
+  fs::permissions(locked, fs::perms::owner_all);
+  EXPECT_TRUE(fs::exists(locked + "/Miri_zeta.ini"));
+}
+
+// The FNV-1a tag earlier versions gave the spelling itself.
+std::string SpellingTag(const std::string& path) {
+  uint32_t hash = 2166136261u;
+  for (unsigned char c : path) hash = (hash ^ c) * 16777619u;
+  char text[9];
+  std::snprintf(text, sizeof text, "%08x", hash);
+  return text;
+}
+
+// Every spelling of one game folder keeps its saves in one place: with or
+// without a trailing separator, with "." and "..", doubled separators, or
+// through a symbolic link; a folder that is not there yet is tidied alike.
+TEST(Backups, EverySpellingOfAGameFolderSharesItsSaves) {
+  testenv::TempDir tmp;
+  const std::string root = tmp.path() + "backups";
+  const std::string eq = tmp.path() + "games/eq";
+  fs::create_directories(eq);
+  fs::create_directories(tmp.path() + "games/other");
+  fs::create_directory_symlink(eq, tmp.path() + "link");
+  struct Row {
+    std::string a, b;
+    bool same;
+  } const rows[] = {
+      {eq + "/", eq, true},
+      {eq + "/", tmp.path() + "games/./eq/", true},
+      {eq + "/", tmp.path() + "games//eq//", true},
+      {eq + "/", tmp.path() + "games/other/../eq", true},
+      {eq + "/", tmp.path() + "link/", true},
+      {eq + "/", tmp.path() + "link/../eq", true},  // ".." of the folder the link leads to
+      {eq + "/", tmp.path() + "games/other/", false},
+      {eq + "/", tmp.path() + "games/EQ/", false},  // Linux tells case apart
+      {tmp.path() + "gone/eq/", tmp.path() + "gone/./x/../eq", true},
+      {tmp.path() + "gone/eq/", tmp.path() + "link/../gone/eq", false},  // the link is there
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.a + " and " + row.b);
+    const std::string a = gamefiles::Backups(root, row.a).Folder();
+    EXPECT_EQ(a == gamefiles::Backups(root, row.b).Folder(), row.same);
+    EXPECT_EQ(fs::path(a).filename().string().substr(0, 3), "eq-");
+  }
+
+  // Saves kept under the key of the spelling itself are still found, and
+  // the new ones come after them, in the folder of the resolved path.
+  const std::string spelled = tmp.path() + "link/";
+  gamefiles::Backups backups(root, spelled);
+  const std::string earlier = root + "/link-" + SpellingTag(spelled);
+  ASSERT_NE(earlier, backups.Folder());
+  fs::create_directories(earlier + "/2026-12-17 14-30-05Z.000007 Miri_zeta");
+  testenv::WriteFile(earlier + "/2026-12-17 14-30-05Z.000007 Miri_zeta/Miri_zeta.ini", "old");
+  const std::string made = backups.Keep(kTime, "Miri_zeta", {{"Miri_zeta.ini", "new"}});
+  EXPECT_EQ(fs::path(made).parent_path().string(), backups.Folder());
+  EXPECT_EQ(gamefiles::Backups(root, eq).Saves().size(), 1u);  // no earlier key of its own
+  const auto saves = backups.Saves();
+  ASSERT_EQ(saves.size(), 2u);
+  EXPECT_EQ(saves[0].folder, made);
+  EXPECT_EQ(saves[0].sequence, 8u);
+  std::string bytes;
+  ASSERT_TRUE(backups.Read(saves[1], "Miri_zeta.ini", bytes));
+  EXPECT_EQ(bytes, "old");
+  backups.Discard(saves[1].folder);
+  EXPECT_EQ(backups.Saves().size(), 1u);
+}
+#endif
 
 TEST(Backups, KeepsTheNewestFiftySavesOfEachFileWhateverTheirTimes) {
   testenv::TempDir root;
@@ -271,6 +412,51 @@ TEST(Backups, AFailedKeepLeavesNothingBehind) {
 }
 
 #ifndef _WIN32
+// Every copy that cannot be kept says where and, in the system's words, why.
+TEST(Backups, EveryFailureSaysWhereAndWhy) {
+  testenv::TempDir tmp;
+  const std::string small = tmp.path() + "small";
+  fs::create_directories(small);
+  const bool mounted = mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") == 0;
+  struct Row {
+    const char* what;
+    std::string root;
+    std::vector<gamefiles::Backups::File> files;
+    const char* reason;
+  } const rows[] = {
+      {"a file where the folder goes", tmp.path() + "file", {{"Miri_zeta.ini", "m"}},
+       "Not a directory"},
+      {"a name the data folder cannot hold", tmp.path() + "ok",
+       {{"Miri_zeta.ini", "m"}, {"no/such.ini", "x"}}, "No such file or directory"},
+      {"a full disk", small, {{"Miri_zeta.ini", std::string(128 * 1024, 'x')}},
+       "No space left on device"},
+  };
+  testenv::WriteFile(tmp.path() + "file", "");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.root == small && !mounted) continue;  // mounting needs root
+    gamefiles::Backups backups(row.root + "/backups", "/games/eq/");
+    try {
+      backups.Keep(kTime, "zeta", row.files);
+      ADD_FAILURE() << "no error";
+    } catch (const platform::PlatformError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "Unable to keep a copy of the lists in " + backups.Folder() + ": " + row.reason);
+    }
+  }
+  if (mounted) umount(small.c_str());
+
+  gamefiles::Backups backups(tmp.path() + "ok/backups", "/games/eq/");
+  const std::string save = backups.Keep(kTime, "zeta", {{"Miri_zeta.ini", "m"}});
+  try {
+    backups.Rekeep(save, {{"no/such.ini", "x"}});
+    ADD_FAILURE() << "no error";
+  } catch (const platform::PlatformError& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to keep a copy of the lists in " + backups.Folder() +
+                                         ": No such file or directory");
+  }
+}
+
 TEST(Backups, AFolderThatCannotBeMadeIsAnErrorNamingIt) {
   testenv::TempDir root;
   const std::string parent = root.path() + "locked";
@@ -284,7 +470,11 @@ TEST(Backups, AFolderThatCannotBeMadeIsAnErrorNamingIt) {
     backups.Keep(kTime, "Miri_zeta", {{"Miri_zeta.ini", "x"}});
     ADD_FAILURE() << "no error";
   } catch (const platform::PlatformError& e) {
-    EXPECT_NE(std::string(e.what()).find(backups.Folder()), std::string::npos) << e.what();
+    const std::string message = e.what();
+    const std::string where = "Unable to keep a copy of the lists in " + backups.Folder() + ": ";
+    // Read-only for this user, or immutable for anyone.
+    EXPECT_TRUE(message == where + "Permission denied" ||
+                message == where + "Operation not permitted") << message;
   }
   if (immutable) testenv::SetImmutable(parent, false);
   fs::permissions(parent, fs::perms::owner_all);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,10 +16,12 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
+#include "child_process.h"
 #include "platform/systemerror.h"
 
 namespace {
@@ -302,29 +305,113 @@ TEST(ReadFileSnapshot, NoFileIsNotThere) {
   }
 }
 
-// A file that is there but may not be read says why, in the system's words.
+#ifndef _WIN32
+// Reads the file PALVANE_TEST_FILE as the user nobody (the test runs as
+// root, who reads any file): true when it is there and refused with exactly
+// the system's words.
+const childproc::Role readAsNobody("read-as-nobody", [] {
+  const char* path = std::getenv("PALVANE_TEST_FILE");
+  if (!path || setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+      setresuid(65534, 65534, 65534) != 0)
+    return false;
+  const platform::FileSnapshot snap = platform::ReadFileSnapshot(path);
+  return snap.exists && snap.error == "Permission denied" && snap.bytes.empty();
+});
+#endif
+
+// A file that is there but may not be read says why: the system's words for
+// a file this user may not read; on Windows, for a file another program
+// holds open without letting others read it, or whose bytes it has locked,
+// that it is in use by another program.
 TEST(ReadFileSnapshot, AFileThatCannotBeReadIsThereWithTheReason) {
   testenv::TempDir dir;
   const std::string f = dir.file("f.ini");
   testenv::WriteFile(f, "[Friends]\r\n");
 #ifdef _WIN32
-  // Held open by a program that lets no one else read it.
-  HANDLE holder = CreateFileA(f.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-  const platform::FileSnapshot snap = platform::ReadFileSnapshot(f);
-  CloseHandle(holder);
-  const std::string reason = platform::SystemErrorText(ERROR_SHARING_VIOLATION);
+  for (const bool locked : {false, true}) {
+    SCOPED_TRACE(locked ? "locked" : "held without read sharing");
+    HANDLE holder = CreateFileA(f.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                locked ? FILE_SHARE_READ | FILE_SHARE_WRITE : 0, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    if (locked) ASSERT_TRUE(LockFile(holder, 0, 0, 4, 0));
+    const platform::FileSnapshot snap = platform::ReadFileSnapshot(f);
+    if (locked) UnlockFile(holder, 0, 0, 4, 0);
+    CloseHandle(holder);
+    EXPECT_TRUE(snap.exists);
+    EXPECT_EQ(snap.error, "in use by another program");
+    EXPECT_EQ(snap.bytes, "");
+  }
 #else
-  if (geteuid() == 0) GTEST_SKIP() << "root reads a file whatever its mode";
   ASSERT_EQ(chmod(f.c_str(), 0), 0);
+  if (geteuid() == 0) {
+    // As another user; the folder lets anyone in.
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    EXPECT_EQ(childproc::RunSelf("read-as-nobody", {{"PALVANE_TEST_FILE", f}}), childproc::kTrue);
+    return;
+  }
   const platform::FileSnapshot snap = platform::ReadFileSnapshot(f);
   chmod(f.c_str(), 0600);
-  const std::string reason = "Permission denied";
-#endif
   EXPECT_TRUE(snap.exists);
-  EXPECT_EQ(snap.error, reason);
+  EXPECT_EQ(snap.error, "Permission denied");
   EXPECT_EQ(snap.bytes, "");
+#endif
+}
+
+// Every spelling of one folder resolves to one text, ending in one
+// separator; another folder to another. A folder that is not there is
+// tidied alike.
+TEST(ResolvedFolder, EverySpellingOfAFolderGivesOneText) {
+  testenv::TempDir tmp;
+  fs::create_directories(tmp.file("EQ"));
+  fs::create_directories(tmp.file("other"));
+  const std::string base = tmp.path();
+  const char sep = platform::PathSeparator();
+  std::string slashed = base;
+  for (char& c : slashed)
+    if (c == '\\') c = '/';
+  const std::string eq = platform::ResolvedFolder(base + "EQ");
+  ASSERT_FALSE(eq.empty());
+  EXPECT_EQ(eq.back(), sep);
+  EXPECT_NE(eq[eq.size() - 2], sep);
+  EXPECT_EQ(eq.find('/') == std::string::npos, sep == '\\');  // one kind of separator
+
+  struct Row {
+    std::string spelling;
+    bool same;
+  } rows[] = {
+      {base + "EQ" + sep, true},
+      {base + "EQ" + sep + sep, true},
+      {base + "." + sep + "EQ", true},
+      {base + "other" + sep + ".." + sep + "EQ" + sep, true},
+      {slashed + "EQ/", true},
+      {base + "other", false},
+      {base + "EQ" + sep + "inside", false},
+#ifdef _WIN32
+      {base + "eq\\", true},  // the file system ignores case
+      {slashed + "Eq", true},
+#else
+      {base + "eq/", false},  // two names here
+#endif
+  };
+#ifndef _WIN32
+  fs::create_directory_symlink(base + "EQ", base + "link");
+  for (const std::string& link : {base + "link", base + "link/", base + "link/../EQ"})
+    EXPECT_EQ(platform::ResolvedFolder(link), eq) << link;
+#else
+  // The 8.3 short name, where the file system keeps one.
+  wchar_t shortName[MAX_PATH];
+  const std::wstring wide(fs::path(base + "EQ").wstring());
+  if (GetShortPathNameW(wide.c_str(), shortName, MAX_PATH) > 0)
+    EXPECT_EQ(platform::ResolvedFolder(fs::path(shortName).string()), eq);
+#endif
+  for (const Row& row : rows)
+    EXPECT_EQ(platform::ResolvedFolder(row.spelling) == eq, row.same) << row.spelling;
+
+  const std::string gone = platform::ResolvedFolder(base + "gone" + sep + "eq");
+  EXPECT_EQ(gone, platform::ResolvedFolder(base + "gone" + sep + "x" + sep + ".." + sep + "eq" + sep));
+  EXPECT_EQ(gone, platform::ResolvedFolder(slashed + "gone/./eq//"));
+  EXPECT_EQ(gone.substr(0, eq.size() - 3), eq.substr(0, eq.size() - 3));  // the part that is there
 }
 
 std::string ReadAll(platform::SharedReader& reader, size_t chunk) {

@@ -7,12 +7,15 @@
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -54,7 +57,8 @@ struct stat Stat(const std::string& path) {
 using testenv::SetImmutable;
 
 // Faults injected into the platform library's writes: this test program is
-// linked with --wrap for pwrite, ftruncate and fsync (tests/CMakeLists.txt),
+// linked with --wrap for pwrite, ftruncate, fsync and fsetxattr
+// (tests/CMakeLists.txt),
 // so those calls come here first. Armed, the Nth call fails; a failing write
 // first writes half of its bytes, as on a disk that fills up part-way.
 // `duringSync`, when set, runs at the sync of a file: another program's
@@ -66,6 +70,9 @@ int calls = 0;
 std::string failed;  // the call that failed
 std::function<void()> duringSync;
 std::function<void()> afterRename;  // at the sync of the folder that follows a rename
+// Extended attributes whose names start so may not be set (as trusted.* for
+// a user who is not root).
+std::string refusedAttributes;
 
 void Arm(int nth, int alsoNth = 0) {
   failAt = nth;
@@ -93,6 +100,16 @@ extern "C" {
 ssize_t __real_pwrite(int fd, const void* buf, size_t n, off_t offset);
 int __real_ftruncate(int fd, off_t length);
 int __real_fsync(int fd);
+int __real_fsetxattr(int fd, const char* name, const void* value, size_t size, int flags);
+
+int __wrap_fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {
+  if (!fault::refusedAttributes.empty() &&
+      std::string(name).rfind(fault::refusedAttributes, 0) == 0) {
+    errno = EPERM;
+    return -1;
+  }
+  return __real_fsetxattr(fd, name, value, size, flags);
+}
 
 ssize_t __wrap_pwrite(int fd, const void* buf, size_t n, off_t offset) {
   if (!fault::Trip("pwrite")) return __real_pwrite(fd, buf, n, offset);
@@ -582,6 +599,70 @@ TEST(ReplaceFileContentChecked, SaysWhyItFailed) {
   EXPECT_EQ(result.reason, "Permission denied");
   EXPECT_EQ(ReadFile(tmp.file("f.ini")), "[Friends]\r\n");
   EXPECT_EQ(Names(tmp.path()), std::vector<std::string>{"f.ini"});
+}
+
+// The extended attributes a user or Wine gave the file (Wine keeps a file's
+// hidden, system and read-only flags in user.DOSATTRIB) come with a
+// replacement, values with zero bytes in them included; one that may not be
+// set keeps the file itself, rewritten in place, with all of them.
+TEST(ReplaceFileContent, KeepsExtendedAttributes) {
+  const std::string binary("a\0b\xff", 4);
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "one refused" : "all allowed");
+    TempDir tmp;
+    const std::string f = tmp.file("f.ini");
+    WriteFile(f, "[Friends]\r\n");
+    ASSERT_EQ(chmod(f.c_str(), 0640), 0);
+    if (setxattr(f.c_str(), "user.DOSATTRIB", "0x22", 4, 0) != 0)
+      GTEST_SKIP() << "no user attributes on this file system: " << std::strerror(errno);
+    ASSERT_EQ(setxattr(f.c_str(), "user.palvane.note", binary.data(), binary.size(), 0), 0);
+    const ino_t inode = Stat(f).st_ino;
+
+    fault::refusedAttributes = refused ? "user.palvane" : "";
+    const bool ok = ReplaceFileContent(f, "[Friends]\r\nFriend0=Arn\r\n");
+    fault::refusedAttributes.clear();
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ReadFile(f), "[Friends]\r\nFriend0=Arn\r\n");
+    EXPECT_EQ(Stat(f).st_mode & 07777, 0640u);
+    EXPECT_EQ(Stat(f).st_ino == inode, refused);  // in place only when refused
+    char value[16];
+    const ssize_t dos = getxattr(f.c_str(), "user.DOSATTRIB", value, sizeof value);
+    EXPECT_EQ(std::string(value, dos > 0 ? static_cast<size_t>(dos) : 0), "0x22");
+    const ssize_t note = getxattr(f.c_str(), "user.palvane.note", value, sizeof value);
+    EXPECT_EQ(std::string(value, note > 0 ? static_cast<size_t>(note) : 0), binary);
+    EXPECT_EQ(Names(tmp.path()), std::vector<std::string>{"f.ini"});
+  }
+}
+
+// A POSIX ACL stays the file's own: the one it has comes along, and a
+// folder's default ACL, which the new file would inherit, is not added to a
+// file that had none.
+TEST(ReplaceFileContent, KeepsTheFilesAclAndAddsNone) {
+  TempDir tmp;
+  const std::string withAcl = tmp.file("a_zeta.ini");
+  const std::string without = tmp.file("b_zeta.ini");
+  WriteFile(withAcl, "[Friends]\r\n");
+  WriteFile(without, "[Friends]\r\n");
+  const std::string setAcl = "setfacl -m u:nobody:rw '" + withAcl + "' 2>/dev/null";
+  const std::string setDefault = "setfacl -d -m u:nobody:r '" + tmp.path() + "' 2>/dev/null";
+  if (std::system(setAcl.c_str()) != 0 || std::system(setDefault.c_str()) != 0)
+    GTEST_SKIP() << "no setfacl, or no ACLs on this file system";
+  const auto acl = [](const std::string& path) {
+    std::string value(256, '\0');
+    const ssize_t n = getxattr(path.c_str(), "system.posix_acl_access", value.data(), value.size());
+    value.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return value;
+  };
+  const std::string before = acl(withAcl);
+  const mode_t mode = Stat(withAcl).st_mode;
+  ASSERT_FALSE(before.empty());
+  ASSERT_EQ(acl(without), "");
+
+  ASSERT_TRUE(ReplaceFileContent(withAcl, "[Friends]\r\nFriend0=Arn\r\n"));
+  ASSERT_TRUE(ReplaceFileContent(without, "[Friends]\r\nFriend0=Arn\r\n"));
+  EXPECT_EQ(acl(withAcl), before);
+  EXPECT_EQ(Stat(withAcl).st_mode, mode);
+  EXPECT_EQ(acl(without), "");
 }
 
 }  // namespace

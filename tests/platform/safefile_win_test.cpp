@@ -218,22 +218,33 @@ TEST(ReplaceFileContentChecked, ReplacesOnlyTheFileAsRead) {
   }
 }
 
-// A refusal says why: the system's words for a file another program holds
-// open without letting others write, and a read-only file said plainly.
+// A refusal says why: a file another program holds open in a way that
+// stops the replacement is in use by another program (and may be free in a
+// moment), whether it lets nobody write, nobody read, or nobody delete; a
+// read-only file is said plainly; other errors in the system's words.
 TEST(ReplaceFileContentChecked, SaysWhyItFailed) {
   TempDir tmp;
   const std::string f = tmp.file("f.ini");
   WriteFile(f, "[Friends]\r\n");
   const FileSnapshot snap = ReadFileSnapshot(f);
-  {
-    OpenedElsewhere holder(f, GENERIC_READ, FILE_SHARE_READ);
+  struct Holder {
+    const char* what;
+    DWORD access, share;
+  } const holders[] = {
+      {"no writing", GENERIC_READ, FILE_SHARE_READ},
+      {"no reading", GENERIC_READ | GENERIC_WRITE, 0},
+      {"no deleting", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE},
+  };
+  for (const Holder& h : holders) {
+    SCOPED_TRACE(h.what);
+    OpenedElsewhere holder(f, h.access, h.share);
     ASSERT_TRUE(holder.ok());
-    const platform::ReplaceResult held = ReplaceFileContentChecked(f, "new", &snap);
-    EXPECT_EQ(held.outcome, ReplaceOutcome::Unchanged);
-    EXPECT_EQ(held.reason, platform::SystemErrorText(ERROR_SHARING_VIOLATION));
-    EXPECT_TRUE(held.transient);
-    EXPECT_FALSE(held.reason.empty());
-    EXPECT_NE(held.reason.back(), '\n');
+    for (const FileSnapshot* expected : {&snap, static_cast<const FileSnapshot*>(nullptr)}) {
+      const platform::ReplaceResult held = ReplaceFileContentChecked(f, "new", expected);
+      EXPECT_EQ(held.outcome, ReplaceOutcome::Unchanged);
+      EXPECT_EQ(held.reason, "in use by another program");
+      EXPECT_TRUE(held.transient);
+    }
   }
 
   ASSERT_TRUE(SetFileAttributesA(f.c_str(), FILE_ATTRIBUTE_READONLY));
