@@ -1,11 +1,20 @@
 #include "gamefiles/restore.h"
 
 #include "gamefiles/filenames.h"
+#include "gamefiles/listsave.h"
 #include "platform/datafiles.h"
 #include "platform/error.h"
 #include "platform/files.h"
 
 namespace gamefiles {
+
+KeptFile KeptCopyOf(const Backups& backups, const Backups::Save& save, const std::string& name) {
+  platform::FileSnapshot file;
+  if (!backups.Read(save, name, file.bytes)) return {name, {}, false};
+  file.exists = true;
+  const ListFileState state = ListFileStateOf(name, name, std::move(file));
+  return {name, state.lists, state.whole};
+}
 
 std::vector<KeptFile> KeptListsOf(const Backups& backups, const Backups::Save& save,
                                   const std::vector<std::string>& entryFiles) {
@@ -19,9 +28,13 @@ std::vector<KeptFile> KeptListsOf(const Backups& backups, const Backups::Save& s
       std::string bytes;
       if (!backups.Read(save, file, bytes))
         throw platform::PlatformError("Unable to read the kept lists in " + copy);
-      const auto slots = ListSlotsOfText(bytes);
-      if (!slots) throw platform::PlatformError(copy + " holds no Friends or Ignored list");
-      kept.push_back({name, NamesOfSlots(*slots)});
+      if (!ListSlotsOfText(bytes))
+        throw platform::PlatformError(copy + " holds no Friends or Ignored list");
+      platform::FileSnapshot snapshot;
+      snapshot.exists = true;
+      snapshot.bytes = std::move(bytes);
+      const ListFileState state = ListFileStateOf(name, copy, std::move(snapshot));
+      kept.push_back({name, state.lists, state.whole});
       break;
     }
   }

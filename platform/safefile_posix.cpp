@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/openwriters.h"
 #include "platform/stillasread.h"
 #include "platform/systemerror.h"
 #include "platform/tempname.h"
@@ -346,6 +347,26 @@ void SyncFolder(const std::string& dir) {
   close(fd);
 }
 
+// Waits (a while at most) until no program holds the file open as `fd` for
+// writing and it has stopped changing: what a writer that slipped in past
+// the check goes on writing must be put back whole, not half of it.
+bool WaitForWritersOf(int fd) {
+  constexpr int kLooks = 250;
+  const struct timespec pause = {0, 20 * 1000 * 1000};
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  struct stat before;
+  if (fstat(fd, &before) != 0) return false;
+  for (int look = 0; look < kLooks; ++look) {
+    nanosleep(&pause, nullptr);
+    struct stat now;
+    if (fstat(fd, &now) != 0) return false;
+    const bool still = MarksOf(now) == MarksOf(before);
+    before = now;
+    if (still && WritersOf(path) != OpenWriters::Some) return true;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
@@ -513,7 +534,7 @@ ReplaceResult ReplaceFileContentChecked(const std::string& path, std::string_vie
     struct stat after;
     std::string theirs;
     if (fstat(held, &after) == 0 && !(MarksOf(after) == MarksOf(checked)) &&
-        ReadAll(held, theirs)) {
+        WaitForWritersOf(held) && ReadAll(held, theirs)) {
       // Written after the check: what was written goes back in place, and
       // the caller starts over from it.
       letGo();

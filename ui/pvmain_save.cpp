@@ -67,10 +67,12 @@ QString SaveTime(const gamefiles::Backups::Save& save) {
   return QLocale().toString(time.date(), QLocale::ShortFormat) + " " + time.toString("HH:mm:ss");
 }
 
-// A row of the restore dialog: when, and what the lists held before.
-QString SaveRow(const gamefiles::Backups::Save& save, const gamefiles::ListNames& lists) {
+// A row of the restore dialog: when, and what the lists held before; a copy
+// of a file found cut short is marked.
+QString SaveRow(const gamefiles::Backups::Save& save, const gamefiles::ListNames& lists,
+                bool whole) {
   return SaveTime(save) + "  -  " + QString::number(lists.friends.size()) + " friends, " +
-         QString::number(lists.ignored.size()) + " ignored";
+         QString::number(lists.ignored.size()) + " ignored" + (whole ? "" : " (damaged)");
 }
 
 // The restore dialog over `rows`: the row chosen, or -1.
@@ -455,8 +457,10 @@ void TfMain::RestoreEarlierLists() {
   gamefiles::Backups backups(platform::data::BackupRoot(), GameDir);
   const std::vector<gamefiles::Backups::Save> saves = backups.SavesOfFile(name);
   QStringList rows;
-  for (const gamefiles::Backups::Save& save : saves)
-    rows << SaveRow(save, backups.ListsOf(save, name));
+  for (const gamefiles::Backups::Save& save : saves) {
+    const gamefiles::KeptFile copy = gamefiles::KeptCopyOf(backups, save, name);
+    rows << SaveRow(save, copy.lists, copy.whole);
+  }
   const int chosen = ChooseSave(this, rows);
   if (chosen < 0) return;
   const gamefiles::Backups::Save& save = saves[static_cast<size_t>(chosen)];
@@ -484,10 +488,15 @@ void TfMain::RestoreServer(const std::string& e) {
   QStringList rows;
   for (const gamefiles::Backups::Save& save : saves) {
     std::vector<gamefiles::ListNames> files;
+    bool whole = true;
     for (const std::string& name : entryFiles)
       for (const std::string& file : save.files)
-        if (platform::SameFileName(file, name)) files.push_back(backups.ListsOf(save, file));
-    rows << SaveRow(save, gamefiles::UnionOfLists(files));
+        if (platform::SameFileName(file, name)) {
+          const gamefiles::KeptFile copy = gamefiles::KeptCopyOf(backups, save, file);
+          files.push_back(copy.lists);
+          whole = whole && copy.whole;
+        }
+    rows << SaveRow(save, gamefiles::UnionOfLists(files), whole);
   }
   const int chosen = ChooseSave(this, rows);
   if (chosen < 0) return;

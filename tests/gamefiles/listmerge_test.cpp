@@ -145,4 +145,65 @@ TEST(PlanSave, AFileMissingSinceTheLoadIsNoDamage) {
   EXPECT_TRUE(plan.changedFiles.empty());
 }
 
+// Whole: a line end at the end, and every section and list slot of the last
+// whole read (at load: every slot of each list section there). The game
+// writes all 100 slots of both lists; anything less is a write caught or
+// left part-way.
+TEST(ListFileState, WholeOnlyWithEverythingItsLastWholeReadHeld) {
+  const std::string full =
+      gamefiles::ListFileText("[Options]\r\nChat=1\r\n", {"Arn", "Bob"}, {"Ugly"}) +
+      "[Socials]\r\nPage1=x\r\n";
+  const auto lineEndAfter = [&](const std::string& key) {
+    return full.substr(0, full.find("\r\n", full.find(key)) + 2);
+  };
+  gamefiles::WholeRead last{full, gamefiles::ShapeOfListFile(full)};
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool withLast;
+    bool whole;
+    Names friends;
+  } cases[] = {
+      {"as the game writes it", full, true, true, {"Arn", "Bob"}},
+      {"as the game writes it, at load", full, false, true, {"Arn", "Bob"}},
+      {"cut at a line end in the friends", lineEndAfter("Friend40="), true, false, {"Arn", "Bob"}},
+      {"the same at load: fewer slots", lineEndAfter("Friend40="), false, false, {"Arn", "Bob"}},
+      {"cut at a line end in the ignored", lineEndAfter("Ignored7="), true, false, {"Arn", "Bob"}},
+      {"cut right after the lists: the section after them is missing",
+       full.substr(0, full.find("[Socials]")), true, false, {"Arn", "Bob"}},
+      {"the same at load: nothing tells", full.substr(0, full.find("[Socials]")), false, true,
+       {"Arn", "Bob"}},
+      {"cut in a name: the cut name is nobody's", full.substr(0, full.find("Friend1=") + 10),
+       false, false, {"Arn"}},
+      {"emptied", "", true, false, {}},
+      {"made by hand with one slot", "[Friends]\r\nFriend0=Arn\r\n", false, false, {"Arn"}},
+      {"no list section at all", "[Options]\r\nChat=1\r\n", false, true, {}},
+      {"a byte-order mark before the first section", "\xEF\xBB\xBF" + full.substr(full.find("[Friends]")),
+       false, true, {"Arn", "Bob"}},
+  };
+  for (const auto& c : cases) {
+    platform::FileSnapshot file;
+    file.exists = true;
+    file.bytes = c.bytes;
+    const auto state = gamefiles::ListFileStateOf("A_x.ini", "A_x.ini", file, c.withLast ? &last : nullptr);
+    EXPECT_EQ(state.whole, c.whole) << c.what;
+    EXPECT_EQ(state.lists.friends, c.friends) << c.what;
+    // Damage is written back into the last whole content, never into the
+    // cut bytes; without one the bytes keep what they have.
+    EXPECT_EQ(gamefiles::ContentToWriteInto(state, c.withLast ? &last : nullptr),
+              c.whole || !c.withLast ? c.bytes : full)
+        << c.what;
+  }
+}
+
+// A byte-order mark (a file once saved by a text editor) hides no section:
+// a save writes into the sections there and adds no second one.
+TEST(ListFileText, AByteOrderMarkAddsNoSecondSection) {
+  const std::string bytes = "\xEF\xBB\xBF[Friends]\r\nFriend0=Arn\r\n[Ignored]\r\nIgnored0=Ugly\r\n";
+  const std::string saved = gamefiles::ListFileText(bytes, {"Arn", "Bob"}, {"Ugly"});
+  EXPECT_EQ(saved.rfind("\xEF\xBB\xBF[Friends]\r\nFriend0=Arn\r\nFriend1=Bob\r\n", 0), 0u);
+  EXPECT_EQ(saved.find("[Friends]"), saved.rfind("[Friends]"));
+  EXPECT_EQ(saved.find("[Ignored]"), saved.rfind("[Ignored]"));
+}
+
 }  // namespace

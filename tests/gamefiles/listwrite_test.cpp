@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <fstream>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -183,6 +186,140 @@ TEST(RunListWrite, AStoppedPlanWritesNothing) {
   EXPECT_EQ(gamefiles::RunListWrite(job, {}).kind, gamefiles::WriteResult::Kind::Stopped);
   EXPECT_EQ(testenv::ReadFile(game.path("Miri_zeta.ini")), before);
   EXPECT_TRUE(game.backups().Saves().empty());
+}
+
+// Every end of a save decides the restore point and the words from the files
+// it really replaced: a file whose bytes already were the new ones is not
+// listed, a save that replaced a file and then stopped says so and keeps its
+// backup, and a backup that cannot be made says why with nothing changed.
+TEST(RunListWrite, EveryEndCountsOnlyTheFilesReplaced) {
+  {
+    // Ann replaced; Bob written by the game meanwhile, and the merge then
+    // holds too many names: stopped after Ann.
+    Game game;
+    Put(game.path("Ann_zeta.ini"), ListFile({"Arn"}));
+    Put(game.path("Bob_zeta.ini"), ListFile({"Arn"}));
+    gamefiles::WriteJob job = game.SaveJob({"Ann_zeta.ini", "Bob_zeta.ini"}, {{"Arn", "Dan"}, {}});
+    const auto plan = job.plan;
+    int rounds = 0;
+    job.plan = [&](const auto& files, const auto& rebased) {
+      if (++rounds == 2) {
+        gamefiles::WritePlan stop;
+        stop.stop = true;
+        return stop;
+      }
+      Put(game.path("Bob_zeta.ini"), ListFile({"Arn", "Gamey"}));
+      return plan(files, rebased);
+    };
+    const gamefiles::WriteResult result = gamefiles::RunListWrite(job, {});
+    EXPECT_EQ(result.kind, gamefiles::WriteResult::Kind::Stopped);
+    EXPECT_EQ(result.replaced, Names{"Ann_zeta.ini"});
+    EXPECT_EQ(gamefiles::AlreadyWrittenNote(result).rfind(
+                  "Already written with the new lists: Ann_zeta.ini. Their previous lists are "
+                  "kept in ",
+                  0),
+              0u);
+    ASSERT_EQ(game.backups().Saves().size(), 1u);
+    EXPECT_TRUE(fs::exists(fs::u8path(result.backupFolder)));
+  }
+#ifndef _WIN32
+  {
+    // Ann already holds the new lists; Bob cannot be written: nothing was
+    // replaced, so no file is named and no restore point stays.
+    Game game;
+    Put(game.path("Ann_zeta.ini"), ListFile({"Arn", "Dan"}));
+    Put(game.path("Bob_zeta.ini"), ListFile({"Arn"}));
+    game.Load("Ann_zeta.ini");
+    game.Load("Bob_zeta.ini");
+    fs::permissions(game.path("Bob_zeta.ini"), fs::perms::owner_read);
+    try {
+      gamefiles::RunListWrite(game.SaveJob({"Ann_zeta.ini", "Bob_zeta.ini"}, {{"Arn", "Dan"}, {}}),
+                              {});
+      ADD_FAILURE() << "no error";
+    } catch (const platform::PlatformError& e) {
+      EXPECT_EQ(std::string(e.what()).find("Already written"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(game.backups().Saves().empty());
+  }
+#endif
+  {
+    // The backups' folder cannot be made (a file stands in its place).
+    Game game;
+    Put(game.path("Ann_zeta.ini"), ListFile({"Arn"}));
+    const std::string before = testenv::ReadFile(game.path("Ann_zeta.ini"));
+    testenv::WriteFile(game.data.path() + "backups", "not a folder");
+    try {
+      gamefiles::RunListWrite(game.SaveJob({"Ann_zeta.ini"}, {{"Arn", "Dan"}, {}}), {});
+      ADD_FAILURE() << "no error";
+    } catch (const platform::PlatformError& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.rfind("Unable to keep a copy of the lists in ", 0), 0u) << message;
+      EXPECT_NE(message.find(": "), std::string::npos) << "no reason: " << message;
+      EXPECT_EQ(message.find("Already written"), std::string::npos) << message;
+    }
+    EXPECT_EQ(testenv::ReadFile(game.path("Ann_zeta.ini")), before);
+  }
+}
+
+// A file left cut (a crash, a full disk, a writer that stopped after a whole
+// line) with nobody writing it: the save writes the lists into its last whole
+// content, so the sections after the cut are there again, and the backup
+// keeps what was on disk.
+TEST(RunListWrite, ADamagedFileGetsTheListsInItsLastWholeContent) {
+  Game game;
+  const std::string whole = ListFile({"Arn", "Bob"}, {"Ugly", "Vile"}) + "[Later]\r\nX=1\r\n";
+  Put(game.path("Miri_zeta.ini"), whole);
+  game.Load("Miri_zeta.ini");
+  gamefiles::WriteJob job = game.SaveJob({"Miri_zeta.ini"}, {{"Arn", "Bob", "Dan"}, {"Ugly", "Vile"}});
+  const auto loaded = gamefiles::ReadListFileState(game.dir.path(), "Miri_zeta.ini");
+  gamefiles::NoteWholeRead(job.wholeReads, loaded);
+  const std::string cut = whole.substr(0, whole.find("\r\n", whole.find("Ignored0=")) + 2);
+  Put(game.path("Miri_zeta.ini"), cut);
+
+  const gamefiles::WriteResult result = gamefiles::RunListWrite(job, {});
+  EXPECT_EQ(result.kind, gamefiles::WriteResult::Kind::Written);
+  const std::string now = testenv::ReadFile(game.path("Miri_zeta.ini"));
+  EXPECT_EQ(ListsIn(game.path("Miri_zeta.ini")),
+            (gamefiles::ListNames{{"Arn", "Bob", "Dan"}, {"Ugly", "Vile"}}));
+  EXPECT_EQ(now.rfind(kSocials, 0), 0u);
+  EXPECT_NE(now.find("Ignored99=*NULL*\r\n[Later]\r\nX=1\r\n"), std::string::npos) << now;
+  const auto saves = game.backups().Saves();
+  ASSERT_EQ(saves.size(), 1u);
+  std::string kept;
+  ASSERT_TRUE(game.backups().Read(saves[0], "Miri_zeta.ini", kept));
+  EXPECT_EQ(kept, cut);
+}
+
+// A writer that holds the file open and pauses longer than the quiet time
+// between its pieces (a slow disk, a loaded machine) is waited for: its
+// whole write is what the save merges into.
+TEST(RunListWrite, AWriterHoldingTheFileIsWaitedFor) {
+  Game game;
+  Put(game.path("Miri_zeta.ini"), ListFile({"Arn"}) + "[Later]\r\nX=1\r\n");
+  game.Load("Miri_zeta.ini");
+  gamefiles::WriteJob job = game.SaveJob({"Miri_zeta.ini"}, {{"Arn", "Dan"}, {}});
+  const std::string theirs = ListFile({"Arn", "Gamey"}, {"Ugly"}) + "[Later]\r\nX=1\r\n";
+  std::atomic<bool> begun{false};
+  std::thread writer([&] {
+    std::ofstream out(fs::u8path(game.path("Miri_zeta.ini")), std::ios::binary | std::ios::trunc);
+    out.write(theirs.data(), 1536);
+    out.flush();
+    begun = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    out.write(theirs.data() + 1536, static_cast<std::streamsize>(theirs.size() - 1536));
+  });
+  while (!begun) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const gamefiles::WriteResult result = gamefiles::RunListWrite(job, {});
+  writer.join();
+  EXPECT_EQ(result.kind, gamefiles::WriteResult::Kind::Written);
+  EXPECT_EQ(ListsIn(game.path("Miri_zeta.ini")),
+            (gamefiles::ListNames{{"Arn", "Dan", "Gamey"}, {"Ugly"}}));
+  EXPECT_NE(testenv::ReadFile(game.path("Miri_zeta.ini")).find("[Later]\r\nX=1\r\n"),
+            std::string::npos);
+  std::string kept;
+  ASSERT_EQ(game.backups().Saves().size(), 1u);
+  ASSERT_TRUE(game.backups().Read(game.backups().Saves()[0], "Miri_zeta.ini", kept));
+  EXPECT_EQ(kept, theirs);
 }
 
 }  // namespace
