@@ -5,10 +5,12 @@
 #include <QProcess>
 
 #include <filesystem>
+#include <memory>
 
 #include "gamefiles/backups.h"
 #include "gamefiles/listfile.h"
 #include "platform/datafiles.h"
+#include "support/readfault.h"
 #include "ui/pvrestore.h"
 #include "window_fixture.h"
 
@@ -568,6 +570,75 @@ TEST_F(SafetyTest, ForAServerTheGameIsPartOfTheOneQuestion) {
   EXPECT_TRUE(shown[0].text.contains("will write its lists back over this save"));
   EXPECT_TRUE(shown[0].text.endsWith("\n\nAre you sure this is what you want to do?"));
   EXPECT_EQ(OnDisk("Miri", "zeta").friends, (NameVec{"Arn", "Cat"}));
+}
+#endif
+
+#ifndef _WIN32
+// A file that cannot be read is never shown as empty lists: the status line
+// names it with the system's words, a save leaves it alone (and says so), and
+// its lists come in once it can be read again.
+TEST_F(SafetyTest, AnUnreadableFileIsNamedAndLeftAloneUntilItCanBeRead) {
+  AddCharacter("Soandso", "zeta", {"Arn"}, {"Troll"}, "[Options]\r\nChat=1\r\n");
+  const std::string before = testenv::ReadFile(ListFile("Soandso", "zeta"));
+  auto unreadable = std::make_unique<readfault::FailingReads>(ListFile("Soandso", "zeta"), 0);
+  Start("zeta_Soandso");
+  EXPECT_TRUE(Names(fMain->cFriends).empty());
+  const QString named = " Unable to read Soandso_zeta.ini: " +
+                        QString::fromStdString(readfault::FailureText()) +
+                        ". Its lists are not shown until it can be read";
+  EXPECT_EQ(Status(), named);
+
+  AddFriend("Dan");
+  Click(fMain->bSave);
+  EXPECT_EQ(testenv::ReadFile(ListFile("Soandso", "zeta")), before);
+  EXPECT_TRUE(Status().endsWith(named)) << Status().toStdString();
+  EXPECT_TRUE(fMain->HasUnsavedChanges());
+  EXPECT_TRUE(modal::TakeShown().isEmpty());
+
+  unreadable.reset();
+  GameWrites("Soandso", "zeta", {"Arn"}, {"Troll"});
+  ASSERT_TRUE(WaitFor([] { return Status().contains("changed meanwhile"); }))
+      << Status().toStdString();
+  Click(fMain->bSave);
+  EXPECT_EQ(OnDisk("Soandso", "zeta"), (gamefiles::ListNames{{"Arn", "Dan"}, {"Troll"}}));
+  EXPECT_FALSE(fMain->HasUnsavedChanges());
+}
+
+// The message of a server save that failed part-way offers Restore earlier
+// lists: Ctrl+R opens it right there, and a successful save afterwards says
+// what it did, not what the failed one did.
+TEST_F(SafetyTest, RestoreRightAfterAFailedServerSave) {
+  AddCharacter("Ann", "zeta", {"Arn"});
+  AddCharacter("Miri", "zeta", {"Cat"});
+  Start("zeta: All Characters");
+  modal::QueueAnswer(modal::Yes);
+  Click(fMain->bSave);
+  modal::TakeShown();
+  AddFriend("Dan");
+  fs::permissions(fs::u8path(ListFile("Miri", "zeta")), fs::perms::owner_read);
+  modal::QueueAnswer(modal::Yes);
+  Click(fMain->bSave);
+  QList<modal::Shown> shown = modal::TakeShown();
+  ASSERT_EQ(shown.size(), 2);
+  EXPECT_TRUE(shown[1].text.contains("Already written with the new lists: Ann_zeta.ini."))
+      << shown[1].text.toStdString();
+  EXPECT_TRUE(fMain->HasUnsavedChanges());
+
+  ChooseNewestSave();
+  modal::QueueAnswer(modal::Yes);
+  PressCtrlR();
+  shown = modal::TakeShown();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown[0].text.contains("The unsaved changes to the lists are dropped."));
+  EXPECT_EQ(OnDisk("Ann", "zeta").friends, (NameVec{"Arn", "Cat"}));
+  EXPECT_FALSE(fMain->HasUnsavedChanges());
+
+  fs::permissions(fs::u8path(ListFile("Miri", "zeta")), fs::perms::owner_read | fs::perms::owner_write);
+  AddFriend("Eve");
+  modal::QueueAnswer(modal::Yes);
+  Click(fMain->bSave);
+  EXPECT_EQ(Status(), " Saved the lists to 2 files");
+  EXPECT_EQ(OnDisk("Miri", "zeta").friends, (NameVec{"Arn", "Cat", "Eve"}));
 }
 #endif
 
