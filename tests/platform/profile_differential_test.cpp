@@ -375,6 +375,29 @@ TEST(ProfileDifferential, AgreesWithTheSystemProfileFunctions) {
   std::printf("compared: %s\n", summary.str().c_str());
 }
 
+// A list file once saved by a text editor starts with a UTF-8 byte-order
+// mark: the system skips it and finds the section behind it, and so do we;
+// a write through either keeps one section of that name and the mark.
+TEST(ProfileDifferential, AByteOrderMarkHidesNoSection) {
+  testenv::TempDir dir;
+  const std::string bytes = "\xEF\xBB\xBF[Friends]\r\nFriend0=Arn\r\n[Ignored]\r\nIgnored0=Ugly\r\n";
+  const std::string ours = dir.file("ours.ini");
+  const std::string theirs = dir.file("system.ini");
+  testenv::WriteFile(ours, bytes);
+  testenv::WriteFile(theirs, bytes);
+  EXPECT_EQ(SystemRead(theirs, "Friends", "Friend0"), "Arn");
+  EXPECT_EQ(ProfileFile(ours).ReadString("Friends", "Friend0", kMissing), "Arn");
+  ASSERT_TRUE(SystemWrite(theirs, "Friends", "Friend1", "Bob"));
+  ProfileFile(ours).WriteString("Friends", "Friend1", "Bob");
+  for (const std::string& path : {ours, theirs}) {
+    const std::string now = testenv::ReadFile(path);
+    EXPECT_EQ(now.find("[Friends]"), now.rfind("[Friends]")) << path << ":\n" << Shown(now);
+    EXPECT_EQ(now.rfind("\xEF\xBB\xBF", 0), 0u) << path;
+  }
+  EXPECT_EQ(SystemRead(theirs, "Friends", "Friend1"), "Bob");
+  EXPECT_EQ(ProfileFile(ours).ReadString("Friends", "Friend1", kMissing), "Bob");
+}
+
 }  // namespace
 
 #endif  // _WIN32
