@@ -177,7 +177,7 @@ Backups::Backups(const std::string& root, const std::string& gameDir) {
 std::string Backups::Keep(std::int64_t utcSeconds, const std::string& label,
                           const std::vector<File>& files) {
   if (files.empty()) return {};
-  if (folder_.empty()) throw Failure(folder_, "its place is not known (no home folder)");
+  if (folder_.empty()) throw Failure(folder_, "its place is not known");
   std::string error;
   if (!data::MakeFolders(folder_, &error)) throw Failure(folder_, error);
   std::vector<std::string> taken = data::Folders(folder_, &error);

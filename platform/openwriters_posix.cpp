@@ -13,6 +13,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -78,8 +79,8 @@ bool ForEachNumbered(int dir, Each&& each) {
 // a network file system's server; kernels without it take fstatat.
 bool OpenFile(int fds, const char* fd, dev_t& device, ino_t& inode) {
 #ifdef STATX_INO
-  static bool noStatx = false;
-  if (!noStatx) {
+  static std::atomic<bool> noStatx{false};
+  if (!noStatx.load(std::memory_order_relaxed)) {
     struct statx x;
     if (statx(fds, fd, AT_STATX_DONT_SYNC, STATX_INO, &x) == 0) {
       device = makedev(x.stx_dev_major, x.stx_dev_minor);
@@ -87,7 +88,7 @@ bool OpenFile(int fds, const char* fd, dev_t& device, ino_t& inode) {
       return true;
     }
     if (errno != ENOSYS) return false;
-    noStatx = true;
+    noStatx.store(true, std::memory_order_relaxed);
   }
 #endif
   struct stat st;
@@ -132,10 +133,10 @@ OpenWriters WritersOf(const std::string& path) {
   if (fstatat(proc.fd, "self/fd", &self, 0) != 0) return OpenWriters::Unknown;
 
   const bool found = ForEachNumbered(proc.fd, [&](const char* pid) {
-    char path[64];
-    std::snprintf(path, sizeof path, "%s/fd", pid);
+    char name[64];
+    std::snprintf(name, sizeof name, "%s/fd", pid);
     // Someone else's process, or one that ended: passed over.
-    Fd fds(openat(proc.fd, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd fds(openat(proc.fd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fds.fd < 0) return false;
     return ForEachNumbered(fds.fd, [&](const char* fd) {
       dev_t device;
@@ -143,8 +144,8 @@ OpenWriters WritersOf(const std::string& path) {
       // Following the descriptor's link gives what it has open.
       if (!OpenFile(fds.fd, fd, device, inode) || inode != file.st_ino || device != file.st_dev)
         return false;
-      std::snprintf(path, sizeof path, "%s/fdinfo/%s", pid, fd);
-      return OpenForWriting(proc.fd, path);
+      std::snprintf(name, sizeof name, "%s/fdinfo/%s", pid, fd);
+      return OpenForWriting(proc.fd, name);
     });
   });
   return found ? OpenWriters::Some : OpenWriters::None;

@@ -10,6 +10,7 @@
 
 #include "platform/datafiles.h"
 #include "platform/error.h"
+#include "platform/files.h"
 #include "support/testenv.h"
 
 #ifndef _WIN32
@@ -277,6 +278,35 @@ TEST(Backups, EverySpellingOfAGameFolderSharesItsSaves) {
   EXPECT_EQ(bytes, "old");
   backups.Discard(saves[1].folder);
   EXPECT_EQ(backups.Saves().size(), 1u);
+}
+#endif
+
+#ifdef _WIN32
+// On Windows the file system ignores letter case and takes "/" for "\\":
+// every spelling of one game folder shares its saves, whether the folder is
+// there or not.
+TEST(Backups, EverySpellingOfAGameFolderSharesItsSaves) {
+  testenv::TempDir tmp;
+  const std::string root = tmp.path() + "backups";
+  fs::create_directories(tmp.path() + "EverQuest");
+  std::string slashed = tmp.path();
+  for (char& c : slashed)
+    if (c == '\\') c = '/';
+  const std::vector<std::vector<std::string>> groups = {
+      {"Z:\\EQ\\", "z:\\eq\\", "Z:/EQ", "Z:\\EQ", "z:/Eq/", "Z:\\.\\EQ\\", "Z:\\x\\..\\EQ"},
+      {tmp.path() + "EverQuest\\", tmp.path() + "everquest", slashed + "EVERQUEST/",
+       tmp.path() + "other\\..\\EverQuest"},
+  };
+  std::vector<std::string> folders;
+  for (const auto& spellings : groups) {
+    const std::string folder = gamefiles::Backups(root, spellings[0]).Folder();
+    for (const std::string& spelling : spellings)
+      EXPECT_TRUE(platform::SameFileName(gamefiles::Backups(root, spelling).Folder(), folder))
+          << spelling << " " << gamefiles::Backups(root, spelling).Folder() << " " << folder;
+    folders.push_back(folder);
+  }
+  EXPECT_NE(folders[0], folders[1]);
+  EXPECT_EQ(fs::path(folders[1]).filename().string().substr(0, 10), "EverQuest-");
 }
 #endif
 

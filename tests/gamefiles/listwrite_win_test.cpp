@@ -156,9 +156,8 @@ TEST(RunListWriteOnWindows, AFileHeldOpenIsNotSavedAndTheErrorSaysWhy) {
   }
   testenv::WriteFile(game.path + ".release", "");
   EXPECT_EQ(childproc::WaitChild(child), childproc::kTrue);
-  // The system's words follow the file's path.
-  EXPECT_EQ(message.rfind("Unable to write to " + game.path + ": ", 0), 0u) << message;
-  EXPECT_GT(message.size(), ("Unable to write to " + game.path + ": ").size()) << message;
+  // Why, in words that blame no one: not the system's "Access denied".
+  EXPECT_EQ(message, "Unable to write to " + game.path + ": in use by another program");
   EXPECT_EQ(testenv::ReadFile(game.path), before);
   EXPECT_TRUE(gamefiles::Backups(game.data.path() + "backups", game.dir.path()).Saves().empty());
 }

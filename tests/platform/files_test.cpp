@@ -23,6 +23,9 @@
 
 #include "child_process.h"
 #include "platform/systemerror.h"
+#ifdef _WIN32
+#include "platform/wine.h"
+#endif
 
 namespace {
 
@@ -330,11 +333,15 @@ TEST(ReadFileSnapshot, AFileThatCannotBeReadIsThereWithTheReason) {
 #ifdef _WIN32
   for (const bool locked : {false, true}) {
     SCOPED_TRACE(locked ? "locked" : "held without read sharing");
+    // Wine lets a read through bytes another handle has locked.
+    if (locked && platform::RunsUnderWine()) continue;
     HANDLE holder = CreateFileA(f.c_str(), GENERIC_READ | GENERIC_WRITE,
                                 locked ? FILE_SHARE_READ | FILE_SHARE_WRITE : 0, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-    if (locked) ASSERT_TRUE(LockFile(holder, 0, 0, 4, 0));
+    if (locked) {
+      ASSERT_TRUE(LockFile(holder, 0, 0, 4, 0));
+    }
     const platform::FileSnapshot snap = platform::ReadFileSnapshot(f);
     if (locked) UnlockFile(holder, 0, 0, 4, 0);
     CloseHandle(holder);
@@ -402,8 +409,9 @@ TEST(ResolvedFolder, EverySpellingOfAFolderGivesOneText) {
   // The 8.3 short name, where the file system keeps one.
   wchar_t shortName[MAX_PATH];
   const std::wstring wide(fs::path(base + "EQ").wstring());
-  if (GetShortPathNameW(wide.c_str(), shortName, MAX_PATH) > 0)
+  if (GetShortPathNameW(wide.c_str(), shortName, MAX_PATH) > 0) {
     EXPECT_EQ(platform::ResolvedFolder(fs::path(shortName).string()), eq);
+  }
 #endif
   for (const Row& row : rows)
     EXPECT_EQ(platform::ResolvedFolder(row.spelling) == eq, row.same) << row.spelling;
