@@ -66,6 +66,18 @@ bool BeingWritten(const std::string& path) {
   return platform::WritersOf(path) == platform::OpenWriters::Some;
 }
 
+// The first of the files that another program holds open to write, in one
+// look; empty when none is (or where a look would keep writers out, see
+// platform::kLookingKeepsWritersOut).
+std::string FirstBeingWritten(const std::vector<std::string>& names,
+                              const std::vector<std::string>& paths) {
+  if (platform::kLookingKeepsWritersOut || paths.empty()) return {};
+  const std::vector<platform::OpenWriters> writers = platform::WritersOfEach(paths);
+  for (size_t i = 0; i < writers.size(); ++i)
+    if (writers[i] == platform::OpenWriters::Some) return names[i];
+  return {};
+}
+
 const WholeRead* LastWhole(const WholeReads& reads, const std::string& name) {
   const auto it = reads.find(name);
   return it == reads.end() ? nullptr : &it->second;
@@ -90,8 +102,10 @@ bool ReadWhenDone(const std::string& gameDir, const std::string& name, const Who
       state = ListFileStateOf(name, path, std::move(file), last);
       // No wait makes an unreadable file readable: the caller says why now.
       if (state.exists() && !state.readable()) return true;
-      // Quiet and nobody writing it: whole, gone, or damage its writer left.
-      if (same && !BeingWritten(path)) return true;
+      // Quiet and whole, or gone: read. (Whether a whole file is being
+      // written is asked of all a save's files at once.) Not whole, with
+      // nobody writing it: the damage its writer left.
+      if (same && (state.whole || !state.exists() || !BeingWritten(path))) return true;
       if (!same) {
         marks = state.file.marks;
         quietSince = Clock::now();
@@ -174,6 +188,22 @@ WriteResult RunListWrite(const WriteJob& job, const WaitHooks& hooks) {
       result.files.push_back(std::move(state));
     }
 
+    // No file is taken while another program writes it, however whole it
+    // looks: its writer may be about to change it.
+    {
+      std::vector<std::string> names, paths;
+      for (const ListFileState& file : result.files)
+        if (file.exists()) {
+          names.push_back(file.name);
+          paths.push_back(file.path);
+        }
+      if (const std::string held = FirstBeingWritten(names, paths); !held.empty()) {
+        if (Since(start) >= job.busyTime) return busy(held);
+        Wait(hooks);
+        continue;
+      }
+    }
+
     result.plan = job.plan(result.files, result.written);
     if (result.plan.stop) return finish(WriteResult::Kind::Stopped);
     // A file is written only from a read of it.
@@ -206,12 +236,23 @@ WriteResult RunListWrite(const WriteJob& job, const WaitHooks& hooks) {
       fail(error.what());
     }
 
+    // Never beside another writer: a program that opened a file since it
+    // was read is waited for by the next round.
     std::string changed;
+    {
+      std::vector<std::string> names, paths;
+      for (const FileWrite& write : result.plan.writes) {
+        names.push_back(result.files.at(write.file).name);
+        paths.push_back(result.files.at(write.file).path);
+      }
+      changed = FirstBeingWritten(names, paths);
+    }
     struct Made {
       std::string name, path, bytes;
     };
     std::vector<Made> madeNow;
     for (const FileWrite& write : result.plan.writes) {
+      if (!changed.empty()) break;
       const ListFileState& file = result.files.at(write.file);
       // A damaged file gets the lists written into its last whole content,
       // never into the cut bytes: the game's other sections stay.
@@ -219,12 +260,6 @@ WriteResult RunListWrite(const WriteJob& job, const WaitHooks& hooks) {
           ListFileText(ContentToWriteInto(file, LastWhole(result.wholeReads, file.name)),
                        write.lists.friends, write.lists.ignored);
       if (!file.exists() || bytes != file.file.bytes) {
-        // Never beside another writer: a program that opened the file since
-        // it was read is waited for by the next round.
-        if (BeingWritten(file.path)) {
-          changed = file.name;
-          break;
-        }
         const platform::ReplaceResult replaced =
             platform::ReplaceFileContentChecked(file.path, bytes, &file.file);
         // Refused while unchanged: another program holds it a moment (a
@@ -264,14 +299,18 @@ WriteResult RunListWrite(const WriteJob& job, const WaitHooks& hooks) {
     // this save wrote into it is no base for the next round.
     if (changed.empty() && !madeNow.empty()) {
       Wait(hooks);
+      std::vector<std::string> names, paths;
       for (const Made& made : madeNow) {
         const platform::FileSnapshot after = platform::ReadFileSnapshot(made.path);
-        if (BeingWritten(made.path) || !after.exists || after.bytes != made.bytes) {
+        if (!after.exists || after.bytes != made.bytes) {
           changed = made.name;
-          result.written.erase(made.name);
           break;
         }
+        names.push_back(made.name);
+        paths.push_back(made.path);
       }
+      if (changed.empty()) changed = FirstBeingWritten(names, paths);
+      if (!changed.empty()) result.written.erase(changed);
     }
     if (changed.empty()) return finish(WriteResult::Kind::Written);
     // Written to since it was read: start over from a new read.

@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #ifdef __linux__
 #include <sys/syscall.h>
@@ -121,18 +123,35 @@ bool OpenForWriting(int proc, const char* path) {
 
 }  // namespace
 
-OpenWriters WritersOf(const std::string& path) {
-  struct stat file;
-  if (stat(path.c_str(), &file) != 0)
-    return errno == ENOENT || errno == ENOTDIR ? OpenWriters::None : OpenWriters::Unknown;
+std::vector<OpenWriters> WritersOfEach(const std::vector<std::string>& paths) {
+  std::vector<OpenWriters> writers(paths.size(), OpenWriters::None);
+  struct Wanted {
+    dev_t device;
+    ino_t inode;
+    size_t index;
+  };
+  std::vector<Wanted> wanted;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    struct stat file;
+    if (stat(paths[i].c_str(), &file) == 0)
+      wanted.push_back({file.st_dev, file.st_ino, i});
+    else if (errno != ENOENT && errno != ENOTDIR)
+      writers[i] = OpenWriters::Unknown;
+  }
+  if (wanted.empty()) return writers;
 #ifdef __linux__
+  const auto unknown = [&] {
+    for (const Wanted& w : wanted) writers[w.index] = OpenWriters::Unknown;
+    return writers;
+  };
   Fd proc(open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (proc.fd < 0) return OpenWriters::Unknown;
+  if (proc.fd < 0) return unknown();
   // /proc without processes in it is no proc file system.
   struct stat self;
-  if (fstatat(proc.fd, "self/fd", &self, 0) != 0) return OpenWriters::Unknown;
+  if (fstatat(proc.fd, "self/fd", &self, 0) != 0) return unknown();
 
-  const bool found = ForEachNumbered(proc.fd, [&](const char* pid) {
+  size_t left = wanted.size();  // files not yet known to be written
+  ForEachNumbered(proc.fd, [&](const char* pid) {
     char name[64];
     std::snprintf(name, sizeof name, "%s/fd", pid);
     // Someone else's process, or one that ended: passed over.
@@ -142,16 +161,26 @@ OpenWriters WritersOf(const std::string& path) {
       dev_t device;
       ino_t inode;
       // Following the descriptor's link gives what it has open.
-      if (!OpenFile(fds.fd, fd, device, inode) || inode != file.st_ino || device != file.st_dev)
-        return false;
-      std::snprintf(name, sizeof name, "%s/fdinfo/%s", pid, fd);
-      return OpenForWriting(proc.fd, name);
+      if (!OpenFile(fds.fd, fd, device, inode)) return false;
+      for (const Wanted& w : wanted) {
+        if (w.inode != inode || w.device != device || writers[w.index] == OpenWriters::Some)
+          continue;
+        std::snprintf(name, sizeof name, "%s/fdinfo/%s", pid, fd);
+        if (OpenForWriting(proc.fd, name)) {
+          writers[w.index] = OpenWriters::Some;
+          --left;
+        }
+      }
+      return left == 0;
     });
   });
-  return found ? OpenWriters::Some : OpenWriters::None;
+  return writers;
 #else
-  return OpenWriters::Unknown;
+  for (const Wanted& w : wanted) writers[w.index] = OpenWriters::Unknown;
+  return writers;
 #endif
 }
+
+OpenWriters WritersOf(const std::string& path) { return WritersOfEach({path}).front(); }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "platform/openwriters.h"
@@ -33,6 +34,12 @@ OpenWriters WritersOf(const std::string& path) {
     default:
       return OpenWriters::Unknown;
   }
+}
+
+std::vector<OpenWriters> WritersOfEach(const std::vector<std::string>& paths) {
+  std::vector<OpenWriters> writers;
+  for (const std::string& path : paths) writers.push_back(WritersOf(path));
+  return writers;
 }
 
 }  // namespace platform
