@@ -162,22 +162,27 @@ int main(int argc, char** argv) {
       ++descriptors;
     }
   }
-  std::vector<Time> check;
+  // A save looks three times, each time for all its files at once: after
+  // reading them, before writing and after. Timed here alone, against the
+  // save above that includes it.
+  std::vector<std::string> paths;
+  for (const std::string& f : files) paths.push_back(game + f);
+  std::vector<Time> check, single;
   bool quiet = true;
   for (int r = 0; r < rounds; ++r) {
     check.push_back(Measure([&] {
-      for (const std::string& f : files)
-        for (int twice = 0; twice < 2; ++twice)
-          quiet = platform::WritersOf(game + f) == platform::OpenWriters::None && quiet;
+      for (int look = 0; look < 3; ++look)
+        for (platform::OpenWriters w : platform::WritersOfEach(paths))
+          quiet = w == platform::OpenWriters::None && quiet;
     }));
+    single.push_back(Measure([&] { (void)platform::WritersOf(paths.front()); }));
   }
-  const Time w = Median(check);
-  const int calls = 2 * kCharacters;
-  std::printf("writer check, nobody writing%s, %d descriptors readable: %.1f us wall, %.1f us "
-              "processor a call;\n  twice per file: %.2f ms (+%.0f%% of saved wall, +%.0f%% of "
-              "its processor)\n",
-              quiet ? "" : " (SOMETHING WROTE)", descriptors, 1000 * w.wall / calls,
-              1000 * w.cpu / calls, w.wall, 100 * w.wall / k.wall, 100 * w.cpu / k.cpu);
+  const Time w = Median(check), one = Median(single);
+  std::printf("writer check, nobody writing%s, %d descriptors readable: one file %.2f ms wall;\n"
+              "  a save's three looks at all %d files: %.2f ms wall, %.2f ms processor "
+              "(%.1f%% of the save's wall, %.1f%% of its processor)\n",
+              quiet ? "" : " (SOMETHING WROTE)", descriptors, one.wall, kCharacters, w.wall, w.cpu,
+              100 * w.wall / k.wall, 100 * w.cpu / k.cpu);
   fs::remove_all(root);
   return 0;
 }
