@@ -13,22 +13,24 @@ TfRestore::TfRestore(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   setFont(DialogFont());
-  setFixedSize(340, 260);
+  // Wide enough for a row of 100 friends and 100 ignored of a copy marked
+  // damaged.
+  setFixedSize(440, 260);
 
   auto* label = new QLabel("&Lists as they were before the save of:", this);
-  label->setGeometry(12, 10, 316, 16);
+  label->setGeometry(12, 10, 416, 16);
   cSaves = new QListWidget(this);
   cSaves->setObjectName("cSaves");
-  cSaves->setGeometry(12, 30, 316, 180);
+  cSaves->setGeometry(12, 30, 416, 180);
   label->setBuddy(cSaves);
 
   bOK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this);
   bOK->setObjectName("bOK");
-  bOK->setGeometry(92, 222, 75, 25);
+  bOK->setGeometry(142, 222, 75, 25);
   bOK->setDefault(true);
   bCancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", this);
   bCancel->setObjectName("bCancel");
-  bCancel->setGeometry(174, 222, 75, 25);
+  bCancel->setGeometry(224, 222, 75, 25);
   bCancel->setAutoDefault(false);
   connect(bOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
