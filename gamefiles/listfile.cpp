@@ -60,15 +60,33 @@ ListNames NamesOfSlots(const std::vector<ListSlot>& slots) {
 }
 
 std::vector<ListSlot> ParseListFile(std::string bytes) {
+  return ParseListFile(std::move(bytes), nullptr);
+}
+
+std::vector<ListSlot> ParseListFile(std::string bytes, FileShape* shape) {
   std::vector<ListSlot> slots(MaxListEntries);
   const platform::ProfileText text(std::move(bytes));
+  // One pass over each list section gives its names and, asked, its slots.
   for (const auto& entry : text.Entries("Friends")) {
-    if (const int i = SlotOfKey(entry.key, "Friend"); i >= 0)
+    if (const int i = SlotOfKey(entry.key, "Friend"); i >= 0) {
       slots[i].friendName = NameOfSlot(entry.value);
+      if (shape) shape->friendSlots.set(i);
+    }
   }
   for (const auto& entry : text.Entries("Ignored")) {
-    if (const int i = SlotOfKey(entry.key, "Ignored"); i >= 0)
+    if (const int i = SlotOfKey(entry.key, "Ignored"); i >= 0) {
       slots[i].ignoredName = NameOfSlot(entry.value);
+      if (shape) shape->ignoredSlots.set(i);
+    }
+  }
+  if (shape) {
+    for (std::string name : text.Sections()) {
+      for (char& c : name) c = platform::ascii::Fold(c);
+      if (name == "friends") shape->hasFriends = true;
+      if (name == "ignored") shape->hasIgnored = true;
+      if (std::find(shape->sections.begin(), shape->sections.end(), name) == shape->sections.end())
+        shape->sections.push_back(std::move(name));
+    }
   }
   return slots;
 }
@@ -80,18 +98,7 @@ std::string_view WholeLines(std::string_view bytes) {
 
 FileShape ShapeOfListFile(std::string_view bytes) {
   FileShape shape;
-  const platform::ProfileText text{std::string(WholeLines(bytes))};
-  for (std::string name : text.Sections()) {
-    for (char& c : name) c = platform::ascii::Fold(c);
-    if (std::find(shape.sections.begin(), shape.sections.end(), name) == shape.sections.end())
-      shape.sections.push_back(std::move(name));
-  }
-  shape.hasFriends = text.HasSection("Friends");
-  shape.hasIgnored = text.HasSection("Ignored");
-  for (const std::string& key : text.Keys("Friends"))
-    if (const int i = SlotOfKey(key, "Friend"); i >= 0) shape.friendSlots.set(i);
-  for (const std::string& key : text.Keys("Ignored"))
-    if (const int i = SlotOfKey(key, "Ignored"); i >= 0) shape.ignoredSlots.set(i);
+  ParseListFile(std::string(WholeLines(bytes)), &shape);
   return shape;
 }
 

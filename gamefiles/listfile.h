@@ -55,6 +55,8 @@ struct FileShape {
 // Of the whole lines of `bytes` (a last line without its line end is left
 // out).
 FileShape ShapeOfListFile(std::string_view bytes);
+// ParseListFile, also giving what the text holds beyond its names.
+std::vector<ListSlot> ParseListFile(std::string bytes, FileShape* shape);
 // Whether a read of shape `now` holds every section and list slot of `last`
 // (the file's last whole read); with no last read, whether each list section
 // there holds all its slots.

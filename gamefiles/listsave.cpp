@@ -28,10 +28,9 @@ ListFileState ListFileStateOf(std::string name, std::string path, platform::File
     // name cut short there is nobody's.
     const std::string& bytes = state.file.bytes;
     const std::string_view whole = WholeLines(bytes);
-    state.shape = ShapeOfListFile(whole);
+    state.lists = NamesOfSlots(ParseListFile(std::string(whole), &state.shape));
     state.hasFriends = state.shape.hasFriends;
     state.hasIgnored = state.shape.hasIgnored;
-    state.lists = NamesOfSlots(ParseListFile(std::string(whole)));
     // The game ends every line it writes, the last one too.
     state.whole = whole.size() == bytes.size() && !bytes.empty() &&
                   HoldsWhatWasThere(state.shape, last ? &last->shape : nullptr);
