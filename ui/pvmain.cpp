@@ -293,6 +293,13 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent) {
   on(restore, &QShortcut::activated, &TfMain::RestoreEarlierLists);
   watch_ = new ListWatch(this);
   on(watch_, &ListWatch::settled, &TfMain::ListFilesChanged);
+  // A file that could not be read says nothing when it can be again (on
+  // Windows a program letting go of it changes nothing on disk): looked at
+  // again now and then, while one is unreadable.
+  unreadableLook_ = new QTimer(this);
+  unreadableLook_->setSingleShot(true);
+  unreadableLook_->setInterval(2000);
+  on(unreadableLook_, &QTimer::timeout, &TfMain::ListFilesChanged);
   gameCheck_ = new QTimer(this);
   gameCheck_->setInterval(3000);
   on(gameCheck_, &QTimer::timeout, &TfMain::CheckGameRunning);

@@ -290,6 +290,8 @@ class TfMain : public QWidget {
   std::vector<gamefiles::ListFileState> unreadableAtLoad_;
   std::vector<std::string> damagedAtLoad_;
   ListWatch* watch_ = nullptr;
+  QTimer* unreadableLook_ = nullptr;
+  std::vector<std::string> unreadableNamed_;  // said on the status line already
   QTimer* gameCheck_ = nullptr;
   bool gameRunning_ = false;
   bool saving_ = false;  // a save or restore is writing (or waiting for) the files

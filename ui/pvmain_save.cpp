@@ -176,7 +176,17 @@ void TfMain::ShowFileProblems(const std::vector<gamefiles::ListFileState>& unrea
     status += (status.isEmpty() ? "" : ";") +
               (atLoad ? CutAtLoadStatus(damaged)
                       : DamageStatus(damaged, tarn::IsServerEntry(SelectedEntry())));
-  if (!unreadable.empty()) status += (status.isEmpty() ? "" : ";") + UnreadableStatus(unreadable);
+  // An unreadable file is named once, not at every look; a load names it
+  // anew.
+  std::vector<std::string> names;
+  for (const gamefiles::ListFileState& file : unreadable) names.push_back(file.name);
+  if (!unreadable.empty() && (atLoad || names != unreadableNamed_))
+    status += (status.isEmpty() ? "" : ";") + UnreadableStatus(unreadable);
+  unreadableNamed_ = names;
+  if (unreadable.empty())
+    unreadableLook_->stop();
+  else
+    unreadableLook_->start();
   if (!status.isEmpty()) gStatusPanel->setText(status);
 }
 

@@ -243,6 +243,39 @@ TEST(RunListWrite, EveryEndCountsOnlyTheFilesReplaced) {
   }
 #endif
   {
+    // Ann replaced, Bob written meanwhile; the copies cannot be renewed for
+    // the second round (the save's folder gone, a file in its place): the
+    // error says why and that Ann holds the new lists.
+    Game game;
+    Put(game.path("Ann_zeta.ini"), ListFile({"Arn"}));
+    Put(game.path("Bob_zeta.ini"), ListFile({"Arn"}));
+    gamefiles::WriteJob job = game.SaveJob({"Ann_zeta.ini", "Bob_zeta.ini"}, {{"Arn", "Dan"}, {}});
+    const auto plan = job.plan;
+    int rounds = 0;
+    job.plan = [&](const auto& files, const auto& rebased) {
+      if (++rounds == 1) {
+        Put(game.path("Bob_zeta.ini"), ListFile({"Arn", "Gamey"}));
+      } else {
+        const std::string folder = game.backups().Saves().at(0).folder;
+        fs::remove_all(fs::u8path(folder));
+        testenv::WriteFile(folder, "not a folder");
+      }
+      return plan(files, rebased);
+    };
+    try {
+      gamefiles::RunListWrite(job, {});
+      ADD_FAILURE() << "no error";
+    } catch (const platform::PlatformError& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.rfind("Unable to keep a copy of the lists in ", 0), 0u) << message;
+      EXPECT_NE(message.find("\n\nAlready written with the new lists: Ann_zeta.ini."),
+                std::string::npos)
+          << message;
+    }
+    EXPECT_EQ(ListsIn(game.path("Ann_zeta.ini")).friends, (Names{"Arn", "Dan"}));
+    EXPECT_EQ(ListsIn(game.path("Bob_zeta.ini")).friends, (Names{"Arn", "Gamey"}));
+  }
+  {
     // The backups' folder cannot be made (a file stands in its place).
     Game game;
     Put(game.path("Ann_zeta.ini"), ListFile({"Arn"}));

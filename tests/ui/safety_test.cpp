@@ -14,7 +14,9 @@
 #include "ui/pvrestore.h"
 #include "window_fixture.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -342,6 +344,11 @@ TEST_F(SafetyTest, AServerSaveLeavesAVanishedFileAlone) {
   EXPECT_FALSE(testenv::Exists(ListFile("Miri", "zeta")));
   EXPECT_EQ(Status(), " Miri_zeta.ini is gone and got no lists");
   EXPECT_FALSE(fMain->HasUnsavedChanges());
+  // Named once: the save's own writes, seen by the watcher, bring no second
+  // word of it and no unsaved state.
+  QTest::qWait(1200);
+  EXPECT_FALSE(fMain->HasUnsavedChanges());
+  EXPECT_EQ(Status(), " Miri_zeta.ini is gone and got no lists");
 }
 
 // One character's file gone: its Save makes it again, and says so.
@@ -639,6 +646,27 @@ TEST_F(SafetyTest, RestoreRightAfterAFailedServerSave) {
   Click(fMain->bSave);
   EXPECT_EQ(Status(), " Saved the lists to 2 files");
   EXPECT_EQ(OnDisk("Miri", "zeta").friends, (NameVec{"Arn", "Cat", "Eve"}));
+}
+#endif
+
+#ifdef _WIN32
+// A file another program holds open without sharing while the program
+// starts: named, never shown as empty lists, and loaded once it is let go
+// (which changes nothing on disk that a watcher would see).
+TEST_F(SafetyTest, AFileHeldWithoutSharingAtStartIsLoadedOnceLetGo) {
+  AddCharacter("Soandso", "zeta", {"Arn"}, {"Troll"}, "[Options]\r\nChat=1\r\n");
+  HANDLE held = CreateFileA(ListFile("Soandso", "zeta").c_str(), GENERIC_READ, 0, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Start("zeta_Soandso");
+  EXPECT_TRUE(Names(fMain->cFriends).empty());
+  EXPECT_EQ(Status(), " Unable to read Soandso_zeta.ini: in use by another program. Its lists "
+                      "are not shown until it can be read");
+  CloseHandle(held);
+  ASSERT_TRUE(WaitFor([] { return Names(fMain->cFriends) == NameVec{"Arn"}; }, 8000));
+  EXPECT_EQ(Names(fMain->cIgnored), NameVec{"Troll"});
+  EXPECT_FALSE(fMain->HasUnsavedChanges());
+  EXPECT_EQ(Status(), " Reloaded the lists changed meanwhile in Soandso_zeta.ini");
 }
 #endif
 
