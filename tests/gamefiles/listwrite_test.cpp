@@ -9,6 +9,7 @@
 
 #include "gamefiles/backups.h"
 #include "platform/error.h"
+#include "support/gamelists.h"
 #include "support/testenv.h"
 
 namespace {
@@ -183,6 +184,48 @@ TEST(RunListWrite, AStoppedPlanWritesNothing) {
   EXPECT_EQ(gamefiles::RunListWrite(job, {}).kind, gamefiles::WriteResult::Kind::Stopped);
   EXPECT_EQ(testenv::ReadFile(game.path("Miri_zeta.ini")), before);
   EXPECT_TRUE(game.backups().Saves().empty());
+}
+
+// The game stopped after a whole line, anywhere in its lists, and nobody is
+// writing: the file ends with a line end but lacks slots (or its own section
+// after the lists). That is damage, never names removed: a save puts every
+// name loaded back, with the game's new name when its line got written, into
+// the file's last whole content, so the section after the lists survives.
+TEST(RunListWrite, AGameWriteStoppedAfterAnyLineLosesNoName) {
+  const std::string name = "Miri_zeta.ini";
+  const gamefiles::ListNames before{{"Arn", "Bel", "Cor"}, {"Troll"}};
+  const std::string whole = gamelists::GameText(before);
+  const std::string theirs = gamelists::GameText({before.friends, {"Troll", "Gamey"}});
+  const size_t gameyLineEnd = theirs.find("Ignored1=Gamey\r\n") + 16;
+  const std::vector<size_t> cuts = gamelists::ListLineEnds(theirs);
+  ASSERT_EQ(cuts.size(), 202u);  // both section lines and every slot
+  gamefiles::WaitHooks noWaits;  // nobody writes: no look needs a pause
+  noWaits.sleep = [](std::chrono::milliseconds) {};
+  for (const size_t cut : cuts) {
+    const std::string left = theirs.substr(0, cut);
+    const size_t lineStart = left.rfind('\n', cut - 2) + 1;
+    SCOPED_TRACE("cut after " + left.substr(lineStart, cut - lineStart - 2));
+    Game game;
+    Put(game.path(name), whole);
+    const gamefiles::ListFileState loaded = gamefiles::ReadListFileState(game.dir.path(), name);
+    game.loaded[name] = gamefiles::LoadedFrom(loaded);
+    gamefiles::WriteJob job = game.SaveJob({name}, before);
+    gamefiles::NoteWholeRead(job.wholeReads, loaded);
+    Put(game.path(name), left);
+
+    // What the window sees of it: damage, so it keeps the names shown.
+    EXPECT_NE(gamefiles::DamageOf(&game.loaded[name],
+                                  gamefiles::ReadListFileState(game.dir.path(), name,
+                                                               &job.wholeReads.at(name))),
+              gamefiles::Damage::None);
+    const gamefiles::WriteResult result = gamefiles::RunListWrite(job, noWaits);
+    ASSERT_EQ(result.kind, gamefiles::WriteResult::Kind::Written);
+    const std::string now = testenv::ReadFile(game.path(name));
+    EXPECT_TRUE(gamelists::IsWhole(now)) << now;
+    const gamefiles::ListNames lists = gamelists::ListsOf(now);
+    EXPECT_EQ(lists.friends, before.friends);
+    EXPECT_EQ(lists.ignored, (cut >= gameyLineEnd ? Names{"Gamey", "Troll"} : before.ignored));
+  }
 }
 
 }  // namespace
