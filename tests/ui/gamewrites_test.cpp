@@ -20,6 +20,7 @@
 
 #include "gamefiles/backups.h"
 #include "gamefiles/listfile.h"
+#include "gamefiles/listwrite.h"
 #include "platform/datafiles.h"
 #include "platform/profile.h"
 #include "support/gamelists.h"
@@ -144,16 +145,16 @@ enum class Rewrite {
 };
 
 // The game writing `bytes` to `path` on a busy machine: the file held open
-// from the first piece to the last, 512 bytes at a time with `pause` between
-// them. `pieces` counts the pieces written.
+// from the first piece to the last, `piece` bytes at a time with `pause`
+// between them. `pieces` counts the pieces written.
 void WriteSlowly(const std::string& path, const std::string& bytes, Rewrite how, milliseconds pause,
-                 std::atomic<int>& pieces) {
+                 std::atomic<int>& pieces, size_t piece = 512) {
   const fs::path file = fs::u8path(path);
   if (how == Rewrite::Anew) fs::remove(file);
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  for (size_t at = 0; at < bytes.size(); at += 512) {
+  for (size_t at = 0; at < bytes.size(); at += piece) {
     if (at > 0) std::this_thread::sleep_for(pause);
-    out.write(bytes.data() + at, static_cast<std::streamsize>(std::min<size_t>(512, bytes.size() - at)));
+    out.write(bytes.data() + at, static_cast<std::streamsize>(std::min(piece, bytes.size() - at)));
     out.flush();
     ++pieces;
   }
@@ -235,12 +236,18 @@ class SlowGameTest : public GameWritesTest {
     Click(fMain->bAddF);
     ASSERT_TRUE(fMain->HasUnsavedChanges());
     EXPECT_LT(static_cast<size_t>(pieces), PiecesOf(theirs)) << "the game was done before Save";
+    // A game that goes on for longer than a save waits: told so, saved later.
+    const bool outlastsASave =
+        (PiecesOf(theirs) - static_cast<size_t>(pieces)) * pause > gamefiles::kBusyTime + milliseconds(1000);
     const QString busy = " Soandso_zeta.ini is being written: nothing was saved, save again in a moment";
-    for (int presses = 0; presses < 4; ++presses) {
+    int presses = 0;
+    while (presses < 4) {
       Click(fMain->bSave);
+      ++presses;
       if (!fMain->HasUnsavedChanges()) break;
       ASSERT_EQ(fMain->StatusText(), busy);
     }
+    if (outlastsASave) EXPECT_GE(presses, 2);
     EXPECT_EQ(static_cast<size_t>(pieces), PiecesOf(theirs));
     EXPECT_FALSE(fMain->HasUnsavedChanges()) << fMain->StatusText().toStdString();
     // The file was being written, never damaged.
@@ -275,6 +282,7 @@ struct SlowKind {
   int pauseMs;
   int rounds;  // each round is seconds long: a couple by default
 };
+void PrintTo(const SlowKind& kind, std::ostream* os) { *os << kind.name; }
 
 class SlowGameWrites : public SlowGameTest, public ::testing::WithParamInterface<SlowKind> {};
 
@@ -362,6 +370,32 @@ TEST_F(SlowGameTest, AGameWriteStoppedAfterALineLosesNoName) {
   }
 }
 
+// The contrast: a game that pauses after a whole line, the file still held
+// open, is being written, not damaged. The clean window waits it out, keeps
+// its names meanwhile, and then shows the game's.
+TEST_F(SlowGameTest, AGamePausingAfterALineIsWaitedFor) {
+  const std::string path = StartWith({{"Arn", "Bel"}, {"Troll"}});
+  const std::string text = gamelists::GameText({{"Arn", "Bel"}, {"Gamey", "Troll"}});
+  const size_t firstPiece = text.find("\r\n", text.find("Ignored0=")) + 2;
+  std::atomic<int> pieces{0};
+  std::thread game([&] { WriteSlowly(path, text, Rewrite::InPlace, milliseconds(2000), pieces, firstPiece); });
+  struct Joined {
+    std::thread& thread;
+    ~Joined() { thread.join(); }
+  } joined{game};
+  ASSERT_TRUE(WaitFor([&] { return pieces >= 1; }));
+  // Well past the quiet time, still in the pause.
+  QTest::qWait(1000);
+  EXPECT_EQ(pieces.load(), 1);
+  EXPECT_FALSE(fMain->HasUnsavedChanges()) << fMain->StatusText().toStdString();
+  EXPECT_EQ(Names(fMain->cIgnored), NameVec{"Troll"});
+  ASSERT_TRUE(WaitFor([] { return Names(fMain->cIgnored).size() == 2; }))
+      << fMain->StatusText().toStdString();
+  EXPECT_FALSE(fMain->HasUnsavedChanges()) << fMain->StatusText().toStdString();
+  EXPECT_FALSE(fMain->StatusText().contains("lost")) << fMain->StatusText().toStdString();
+  EXPECT_EQ(Names(fMain->cFriends), (NameVec{"Arn", "Bel"}));
+}
+
 // ---------------------------------------------------------------- cut at load
 
 enum class AfterTheCut {
@@ -418,10 +452,12 @@ TEST_P(CutAtLoad, ANameCutShortIsNeverShownNorSaved) {
   EXPECT_EQ(Sorted(Names(fMain->cFriends)), friends);
 }
 
-std::string AfterTheCutName(const ::testing::TestParamInfo<AfterTheCut>& info) {
+const char* NameOf(AfterTheCut then) {
   const char* const names[] = {"GameWritesItWhole", "EditThenGameThenSave", "EditThenSaveWhileCut"};
-  return names[static_cast<int>(info.param)];
+  return names[static_cast<int>(then)];
 }
+void PrintTo(AfterTheCut then, std::ostream* os) { *os << NameOf(then); }
+std::string AfterTheCutName(const ::testing::TestParamInfo<AfterTheCut>& info) { return NameOf(info.param); }
 INSTANTIATE_TEST_SUITE_P(Then, CutAtLoad,
                          ::testing::Values(AfterTheCut::GameWritesItWhole, AfterTheCut::EditThenGameThenSave,
                                            AfterTheCut::EditThenSaveWhileCut),
