@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <random>
 #include <thread>
@@ -247,7 +248,9 @@ class SlowGameTest : public GameWritesTest {
       if (!fMain->HasUnsavedChanges()) break;
       ASSERT_EQ(fMain->StatusText(), busy);
     }
-    if (outlastsASave) EXPECT_GE(presses, 2);
+    if (outlastsASave) {
+      EXPECT_GE(presses, 2);
+    }
     EXPECT_EQ(static_cast<size_t>(pieces), PiecesOf(theirs));
     EXPECT_FALSE(fMain->HasUnsavedChanges()) << fMain->StatusText().toStdString();
     // The file was being written, never damaged.
