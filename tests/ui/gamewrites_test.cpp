@@ -450,6 +450,8 @@ TEST_P(CutAtLoad, ANameCutShortIsNeverShownNorSaved) {
   ASSERT_FALSE(fMain->HasUnsavedChanges()) << fMain->StatusText().toStdString();
   const std::string saved = testenv::ReadFile(path);
   EXPECT_EQ(BadLines(saved), "");
+  const gamefiles::FileShape shape = gamefiles::ShapeOfListFile(saved);
+  EXPECT_TRUE(shape.friendSlots.all() && shape.ignoredSlots.all()) << saved;
   EXPECT_EQ(saved.find("=Mi\r\n"), std::string::npos) << saved;
   EXPECT_EQ(Sorted(gamelists::ListsOf(saved).friends), friends);
   EXPECT_EQ(Sorted(Names(fMain->cFriends)), friends);
