@@ -189,27 +189,29 @@ TEST(RunListWrite, AStoppedPlanWritesNothing) {
 // The game stopped after a whole line, anywhere in its lists, and nobody is
 // writing: the file ends with a line end but lacks slots (or its own section
 // after the lists). That is damage, never names removed: a save puts every
-// name loaded back, with the game's new name when its line got written, into
-// the file's last whole content, so the section after the lists survives.
+// name loaded, the user's addition, and the game's new name when its whole
+// line got written, into the file's last whole content, so the section after
+// the lists survives. Stopped inside the game's new name, the part written
+// is nobody's name.
 TEST(RunListWrite, AGameWriteStoppedAfterAnyLineLosesNoName) {
   const std::string name = "Miri_zeta.ini";
   const gamefiles::ListNames before{{"Arn", "Bel", "Cor"}, {"Troll"}};
   const std::string whole = gamelists::GameText(before);
   const std::string theirs = gamelists::GameText({before.friends, {"Troll", "Gamey"}});
   const size_t gameyLineEnd = theirs.find("Ignored1=Gamey\r\n") + 16;
-  const std::vector<size_t> cuts = gamelists::ListLineEnds(theirs);
+  std::vector<size_t> cuts = gamelists::ListLineEnds(theirs);
   ASSERT_EQ(cuts.size(), 202u);  // both section lines and every slot
+  for (const size_t inName : {10, 13, 15}) cuts.push_back(gameyLineEnd - 16 + inName);  // G, Game, Gamey\r
   gamefiles::WaitHooks noWaits;  // nobody writes: no look needs a pause
   noWaits.sleep = [](std::chrono::milliseconds) {};
   for (const size_t cut : cuts) {
     const std::string left = theirs.substr(0, cut);
-    const size_t lineStart = left.rfind('\n', cut - 2) + 1;
-    SCOPED_TRACE("cut after " + left.substr(lineStart, cut - lineStart - 2));
+    SCOPED_TRACE("cut after " + left.substr(left.rfind('\n', cut - 2) + 1));
     Game game;
     Put(game.path(name), whole);
     const gamefiles::ListFileState loaded = gamefiles::ReadListFileState(game.dir.path(), name);
     game.loaded[name] = gamefiles::LoadedFrom(loaded);
-    gamefiles::WriteJob job = game.SaveJob({name}, before);
+    gamefiles::WriteJob job = game.SaveJob({name}, {{"Arn", "Bel", "Cor", "Dan"}, before.ignored});
     gamefiles::NoteWholeRead(job.wholeReads, loaded);
     Put(game.path(name), left);
 
@@ -223,7 +225,7 @@ TEST(RunListWrite, AGameWriteStoppedAfterAnyLineLosesNoName) {
     const std::string now = testenv::ReadFile(game.path(name));
     EXPECT_TRUE(gamelists::IsWhole(now)) << now;
     const gamefiles::ListNames lists = gamelists::ListsOf(now);
-    EXPECT_EQ(lists.friends, before.friends);
+    EXPECT_EQ(lists.friends, (Names{"Arn", "Bel", "Cor", "Dan"}));
     EXPECT_EQ(lists.ignored, (cut >= gameyLineEnd ? Names{"Gamey", "Troll"} : before.ignored));
   }
 }
