@@ -4,14 +4,15 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
-#include <thread>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gamefiles/backups.h"
 #include "platform/error.h"
+#include "support/gamelists.h"
 #include "support/testenv.h"
 
 namespace {
@@ -353,6 +354,50 @@ TEST(RunListWrite, AWriterHoldingTheFileIsWaitedFor) {
   ASSERT_EQ(game.backups().Saves().size(), 1u);
   ASSERT_TRUE(game.backups().Read(game.backups().Saves()[0], "Miri_zeta.ini", kept));
   EXPECT_EQ(kept, theirs);
+}
+
+// The game stopped after a whole line, anywhere in its lists, and nobody is
+// writing: the file ends with a line end but lacks slots (or its own section
+// after the lists). That is damage, never names removed: a save puts every
+// name loaded, the user's addition, and the game's new name when its whole
+// line got written, into the file's last whole content, so the section after
+// the lists survives. Stopped inside the game's new name, the part written
+// is nobody's name.
+TEST(RunListWrite, AGameWriteStoppedAfterAnyLineLosesNoName) {
+  const std::string name = "Miri_zeta.ini";
+  const gamefiles::ListNames before{{"Arn", "Bel", "Cor"}, {"Troll"}};
+  const std::string whole = gamelists::GameText(before);
+  const std::string theirs = gamelists::GameText({before.friends, {"Troll", "Gamey"}});
+  const size_t gameyLineEnd = theirs.find("Ignored1=Gamey\r\n") + 16;
+  std::vector<size_t> cuts = gamelists::ListLineEnds(theirs);
+  ASSERT_EQ(cuts.size(), 202u);  // both section lines and every slot
+  for (const size_t inName : {10, 13, 15}) cuts.push_back(gameyLineEnd - 16 + inName);  // G, Game, Gamey\r
+  gamefiles::WaitHooks noWaits;  // nobody writes: no look needs a pause
+  noWaits.sleep = [](std::chrono::milliseconds) {};
+  for (const size_t cut : cuts) {
+    const std::string left = theirs.substr(0, cut);
+    SCOPED_TRACE("cut after " + left.substr(left.rfind('\n', cut - 2) + 1));
+    Game game;
+    Put(game.path(name), whole);
+    const gamefiles::ListFileState loaded = gamefiles::ReadListFileState(game.dir.path(), name);
+    game.loaded[name] = gamefiles::LoadedFrom(loaded);
+    gamefiles::WriteJob job = game.SaveJob({name}, {{"Arn", "Bel", "Cor", "Dan"}, before.ignored});
+    gamefiles::NoteWholeRead(job.wholeReads, loaded);
+    Put(game.path(name), left);
+
+    // What the window sees of it: damage, so it keeps the names shown.
+    EXPECT_NE(gamefiles::DamageOf(&game.loaded[name],
+                                  gamefiles::ReadListFileState(game.dir.path(), name,
+                                                               &job.wholeReads.at(name))),
+              gamefiles::Damage::None);
+    const gamefiles::WriteResult result = gamefiles::RunListWrite(job, noWaits);
+    ASSERT_EQ(result.kind, gamefiles::WriteResult::Kind::Written);
+    const std::string now = testenv::ReadFile(game.path(name));
+    EXPECT_TRUE(gamelists::IsWhole(now)) << now;
+    const gamefiles::ListNames lists = gamelists::ListsOf(now);
+    EXPECT_EQ(lists.friends, (Names{"Arn", "Bel", "Cor", "Dan"}));
+    EXPECT_EQ(lists.ignored, (cut >= gameyLineEnd ? Names{"Gamey", "Troll"} : before.ignored));
+  }
 }
 
 }  // namespace
