@@ -330,8 +330,12 @@ TEST_F(SlowGameTest, AHardLinkedFileWrittenThroughItsOtherName) {
   const std::string link = elsewhere.file("Soandso_zeta.ini");
   fs::create_hard_link(fs::u8path(path), fs::u8path(link));
   ASSERT_NO_FATAL_FAILURE(SaveWhileTheGameWrites(link, Rewrite::InPlace, milliseconds(700), "User0", "Game0"));
+#ifndef _WIN32
+  // (Windows replaces a file by a rename there too, which gives the name a
+  // file of its own.)
   EXPECT_TRUE(fs::equivalent(fs::u8path(path), fs::u8path(link)));
   EXPECT_EQ(fs::hard_link_count(fs::u8path(path)), 2u);
+#endif
   ExpectHolds(path, {"Arn", "User0"}, {"Troll", "Game0"});
 }
 
