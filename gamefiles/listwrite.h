@@ -1,10 +1,13 @@
 #pragma once
 // The one sequence by which a save and a restore replace list files, so the
-// two cannot drift apart: read each file whole once it is quiet, decide what
-// to write from those bytes, keep them as a backup, replace each file only
-// while it still is what was read (else start over from a new read), prune
-// the backups. The game rewrites a file in place, key after key, whenever a
-// character camps or zones; nothing it writes meanwhile is lost.
+// two cannot drift apart: read each file once it is whole and nobody writes
+// it (or it is left damaged), decide what to write from those bytes, keep
+// them as a backup, replace each file only while it still is what was read
+// and no program holds it open for writing (else start over from a new
+// read), look at it once more right after, prune the backups. The game
+// rewrites a file in place, key after key, whenever a character camps or
+// zones, at whatever pace its disk allows; nothing it writes meanwhile is
+// lost.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -29,10 +32,12 @@ struct WaitHooks {
 };
 
 // Reads the list file once it is done: quiet for kQuietTime (at once when it
-// last changed longer ago than that) and held open for writing by no program.
-// A file that is whole (see ListFileState) is then read as it is; one that is
-// not, while a writer still holds it, is waited for however long the writer
-// pauses; one that stays cut with nobody writing it is damage, read as it is.
+// last changed longer ago than that). A file that is whole (see
+// ListFileState) is then read as it is (whether a program holds it open for
+// writing is the caller's question, asked of all its files at once); one
+// that is not, while a program holds it open for writing, is waited for
+// however long the writer pauses; one that stays cut with nobody writing it
+// is damage, read as it is.
 // A file that cannot be read comes back at once with the system's reason.
 // False when it is still being written after `patience`; `state` then holds
 // the last read. `last`: the file's last whole read, if any.
