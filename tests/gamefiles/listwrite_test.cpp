@@ -6,6 +6,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -189,30 +191,38 @@ TEST(RunListWrite, AStoppedPlanWritesNothing) {
   EXPECT_TRUE(game.backups().Saves().empty());
 }
 
+// Ann and Bob saved together: the first round replaces Ann while the game
+// writes Bob under it, so the save starts over; `secondRound` runs as the
+// second round plans, and stops the save when it says so.
+gamefiles::WriteJob ReplacesAnnThenStartsOver(Game& game, std::function<bool()> secondRound) {
+  Put(game.path("Ann_zeta.ini"), ListFile({"Arn"}));
+  Put(game.path("Bob_zeta.ini"), ListFile({"Arn"}));
+  gamefiles::WriteJob job = game.SaveJob({"Ann_zeta.ini", "Bob_zeta.ini"}, {{"Arn", "Dan"}, {}});
+  job.plan = [&game, plan = job.plan, secondRound, rounds = std::make_shared<int>(0)](
+                 const std::vector<gamefiles::ListFileState>& files,
+                 const gamefiles::LoadedLists& rebased) {
+    if (++*rounds == 1) {
+      Put(game.path("Bob_zeta.ini"), ListFile({"Arn", "Gamey"}));
+    } else if (secondRound()) {
+      gamefiles::WritePlan stop;
+      stop.stop = true;
+      return stop;
+    }
+    return plan(files, rebased);
+  };
+  return job;
+}
+
 // Every end of a save decides the restore point and the words from the files
 // it really replaced: a file whose bytes already were the new ones is not
 // listed, a save that replaced a file and then stopped says so and keeps its
 // backup, and a backup that cannot be made says why with nothing changed.
 TEST(RunListWrite, EveryEndCountsOnlyTheFilesReplaced) {
   {
-    // Ann replaced; Bob written by the game meanwhile, and the merge then
-    // holds too many names: stopped after Ann.
+    // The merge of the second round holds too many names: stopped after Ann.
     Game game;
-    Put(game.path("Ann_zeta.ini"), ListFile({"Arn"}));
-    Put(game.path("Bob_zeta.ini"), ListFile({"Arn"}));
-    gamefiles::WriteJob job = game.SaveJob({"Ann_zeta.ini", "Bob_zeta.ini"}, {{"Arn", "Dan"}, {}});
-    const auto plan = job.plan;
-    int rounds = 0;
-    job.plan = [&](const auto& files, const auto& rebased) {
-      if (++rounds == 2) {
-        gamefiles::WritePlan stop;
-        stop.stop = true;
-        return stop;
-      }
-      Put(game.path("Bob_zeta.ini"), ListFile({"Arn", "Gamey"}));
-      return plan(files, rebased);
-    };
-    const gamefiles::WriteResult result = gamefiles::RunListWrite(job, {});
+    const gamefiles::WriteResult result =
+        gamefiles::RunListWrite(ReplacesAnnThenStartsOver(game, [] { return true; }), {});
     EXPECT_EQ(result.kind, gamefiles::WriteResult::Kind::Stopped);
     EXPECT_EQ(result.replaced, Names{"Ann_zeta.ini"});
     EXPECT_EQ(gamefiles::AlreadyWrittenNote(result).rfind(
@@ -244,25 +254,16 @@ TEST(RunListWrite, EveryEndCountsOnlyTheFilesReplaced) {
   }
 #endif
   {
-    // Ann replaced, Bob written meanwhile; the copies cannot be renewed for
-    // the second round (the save's folder gone, a file in its place): the
-    // error says why and that Ann holds the new lists.
+    // The copies cannot be renewed for the second round (the save's folder
+    // gone, a file in its place): the error says why and that Ann holds the
+    // new lists.
     Game game;
-    Put(game.path("Ann_zeta.ini"), ListFile({"Arn"}));
-    Put(game.path("Bob_zeta.ini"), ListFile({"Arn"}));
-    gamefiles::WriteJob job = game.SaveJob({"Ann_zeta.ini", "Bob_zeta.ini"}, {{"Arn", "Dan"}, {}});
-    const auto plan = job.plan;
-    int rounds = 0;
-    job.plan = [&](const auto& files, const auto& rebased) {
-      if (++rounds == 1) {
-        Put(game.path("Bob_zeta.ini"), ListFile({"Arn", "Gamey"}));
-      } else {
-        const std::string folder = game.backups().Saves().at(0).folder;
-        fs::remove_all(fs::u8path(folder));
-        testenv::WriteFile(folder, "not a folder");
-      }
-      return plan(files, rebased);
-    };
+    const gamefiles::WriteJob job = ReplacesAnnThenStartsOver(game, [&game] {
+      const std::string folder = game.backups().Saves().at(0).folder;
+      fs::remove_all(fs::u8path(folder));
+      testenv::WriteFile(folder, "not a folder");
+      return false;
+    });
     try {
       gamefiles::RunListWrite(job, {});
       ADD_FAILURE() << "no error";
