@@ -292,6 +292,8 @@ class TfMain : public QWidget {
   ListWatch* watch_ = nullptr;
   QTimer* unreadableLook_ = nullptr;
   std::vector<std::string> unreadableNamed_;  // said on the status line already
+  QString problemStatus_;         // what the status line last said of file problems
+  QString statusBeforeProblems_;  // and what it said before
   QTimer* gameCheck_ = nullptr;
   bool gameRunning_ = false;
   bool saving_ = false;  // a save or restore is writing (or waiting for) the files

@@ -187,7 +187,15 @@ void TfMain::ShowFileProblems(const std::vector<gamefiles::ListFileState>& unrea
     unreadableLook_->stop();
   else
     unreadableLook_->start();
-  if (!status.isEmpty()) gStatusPanel->setText(status);
+  if (!status.isEmpty()) {
+    if (gStatusPanel->text() != problemStatus_) statusBeforeProblems_ = gStatusPanel->text();
+    gStatusPanel->setText(status);
+    problemStatus_ = status;
+  } else if (atLoad && !problemStatus_.isEmpty() && gStatusPanel->text() == problemStatus_) {
+    // The files shown now have none of the problems it named.
+    gStatusPanel->setText(statusBeforeProblems_);
+    problemStatus_.clear();
+  }
 }
 
 void TfMain::WatchShownFiles() {

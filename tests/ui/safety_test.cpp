@@ -611,6 +611,21 @@ TEST_F(SafetyTest, AnUnreadableFileIsNamedAndLeftAloneUntilItCanBeRead) {
   EXPECT_FALSE(fMain->HasUnsavedChanges());
 }
 
+// What the status line says of a file cut short holds for that file only:
+// another character's whole file, once shown, takes the word back.
+TEST_F(SafetyTest, AWordOnACutFileGoesWithIt) {
+  AddCharacter("Soandso", "zeta", {"Arn"});
+  AddCharacter("Miri", "zeta", {"Cat"});
+  const std::string whole = testenv::ReadFile(ListFile("Soandso", "zeta"));
+  testenv::WriteFile(ListFile("Soandso", "zeta"), whole.substr(0, whole.find("Friend1=") + 9));
+  Start("zeta_Soandso");
+  const QString before = Status();
+  EXPECT_EQ(before, " Soandso_zeta.ini is cut short: the names of its whole lines are shown");
+  ChooseEntry("zeta_Miri");
+  EXPECT_NE(Status(), before);
+  EXPECT_EQ(Names(fMain->cFriends), NameVec{"Cat"});
+}
+
 // The message of a server save that failed part-way offers Restore earlier
 // lists: Ctrl+R opens it right there, and a successful save afterwards says
 // what it did, not what the failed one did.
