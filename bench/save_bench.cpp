@@ -162,16 +162,16 @@ int main(int argc, char** argv) {
       ++descriptors;
     }
   }
-  // A save looks three times, each time for all its files at once: after
-  // reading them, before writing and after. Timed here alone, against the
-  // save above that includes it.
+  // A save looks twice, each time for all its files at once: before it
+  // writes them and after. Timed here alone, against the save above that
+  // includes it.
   std::vector<std::string> paths;
   for (const std::string& f : files) paths.push_back(game + f);
   std::vector<Time> check, single;
   bool quiet = true;
   for (int r = 0; r < rounds; ++r) {
     check.push_back(Measure([&] {
-      for (int look = 0; look < 3; ++look)
+      for (int look = 0; look < 2; ++look)
         for (platform::OpenWriters w : platform::WritersOfEach(paths))
           quiet = w == platform::OpenWriters::None && quiet;
     }));
@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
   }
   const Time w = Median(check), one = Median(single);
   std::printf("writer check, nobody writing%s, %d descriptors readable: one file %.2f ms wall;\n"
-              "  a save's three looks at all %d files: %.2f ms wall, %.2f ms processor "
+              "  a save's two looks at all %d files: %.2f ms wall, %.2f ms processor "
               "(%.1f%% of the save's wall, %.1f%% of its processor)\n",
               quiet ? "" : " (SOMETHING WROTE)", descriptors, one.wall, kCharacters, w.wall, w.cpu,
               100 * w.wall / k.wall, 100 * w.cpu / k.cpu);

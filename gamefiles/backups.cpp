@@ -318,12 +318,6 @@ bool Backups::Read(const Save& save, const std::string& name, std::string& bytes
   return false;
 }
 
-ListNames Backups::ListsOf(const Save& save, const std::string& name) const {
-  std::string bytes;
-  if (!Read(save, name, bytes)) return {};
-  return NamesOfSlots(ParseListFile(std::move(bytes)));
-}
-
 void Backups::Prune(const std::vector<std::string>& names, const std::string& keepFolder) const {
   const std::vector<Save> saves = Saves();
   for (const std::string& name : names) {

@@ -76,8 +76,6 @@ class Backups {
   std::vector<Save> SavesOfFile(const std::string& name) const;
   // The saves labelled `label` (any letter case), newest first.
   std::vector<Save> SavesLabelled(const std::string& label) const;
-  // The lists a kept file held; empty lists when it cannot be read.
-  ListNames ListsOf(const Save& save, const std::string& name) const;
   // False when the save holds no copy of `name` or it cannot be read.
   bool Read(const Save& save, const std::string& name, std::string& bytes) const;
 

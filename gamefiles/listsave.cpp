@@ -29,8 +29,6 @@ ListFileState ListFileStateOf(std::string name, std::string path, platform::File
     const std::string& bytes = state.file.bytes;
     const std::string_view whole = WholeLines(bytes);
     state.lists = NamesOfSlots(ParseListFile(std::string(whole), &state.shape));
-    state.hasFriends = state.shape.hasFriends;
-    state.hasIgnored = state.shape.hasIgnored;
     // The game ends every line it writes, the last one too.
     state.whole = whole.size() == bytes.size() && !bytes.empty() &&
                   HoldsWhatWasThere(state.shape, last ? &last->shape : nullptr);
@@ -55,7 +53,7 @@ std::string ContentToWriteInto(const ListFileState& state, const WholeRead* last
 }
 
 LoadedFile LoadedFrom(const ListFileState& state) {
-  LoadedFile loaded{state.lists, state.exists(), state.hasFriends, state.hasIgnored};
+  LoadedFile loaded{state.lists, state.exists(), state.shape.hasFriends, state.shape.hasIgnored};
   loaded.unreadable = state.exists() && !state.readable();
   return loaded;
 }
@@ -65,8 +63,8 @@ Damage DamageOf(const LoadedFile* loaded, const ListFileState& now) {
   // Unreadable: nothing is known of it (the caller reports why).
   if (!now.readable()) return Damage::None;
   // A list section it had when loaded is gone, whatever reads came between.
-  const bool sectionLost = loaded && ((loaded->hadFriends && !now.hasFriends) ||
-                                      (loaded->hadIgnored && !now.hasIgnored));
+  const bool sectionLost = loaded && ((loaded->hadFriends && !now.shape.hasFriends) ||
+                                      (loaded->hadIgnored && !now.shape.hasIgnored));
   if (now.whole && !sectionLost) return Damage::None;
   const std::string& bytes = now.file.bytes;
   if (bytes.empty()) return Damage::Emptied;

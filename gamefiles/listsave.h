@@ -29,14 +29,12 @@ struct ListFileState {
   std::string name;  // the bare file name, as the game folder lists it
   std::string path;  // where it is read and written
   platform::FileSnapshot file;
-  ListNames lists;          // of its whole lines: a name cut short is nobody's
-  bool hasFriends = false;  // a [Friends] section is there
-  bool hasIgnored = false;
+  ListNames lists;  // of its whole lines: a name cut short is nobody's
   // Whole: read, ending with a line end, and holding every section and list
   // slot of its last whole read (with none: every slot of each list section
   // there). A file that is not whole is being written, or was left cut.
   bool whole = false;
-  FileShape shape;
+  FileShape shape;  // of its whole lines
   bool exists() const { return file.exists; }
   bool readable() const { return file.exists && file.error.empty(); }
 };

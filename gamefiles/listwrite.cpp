@@ -188,22 +188,6 @@ WriteResult RunListWrite(const WriteJob& job, const WaitHooks& hooks) {
       result.files.push_back(std::move(state));
     }
 
-    // No file is taken while another program writes it, however whole it
-    // looks: its writer may be about to change it.
-    {
-      std::vector<std::string> names, paths;
-      for (const ListFileState& file : result.files)
-        if (file.exists()) {
-          names.push_back(file.name);
-          paths.push_back(file.path);
-        }
-      if (const std::string held = FirstBeingWritten(names, paths); !held.empty()) {
-        if (Since(start) >= job.busyTime) return busy(held);
-        Wait(hooks);
-        continue;
-      }
-    }
-
     result.plan = job.plan(result.files, result.written);
     if (result.plan.stop) return finish(WriteResult::Kind::Stopped);
     // A file is written only from a read of it.
@@ -211,6 +195,22 @@ WriteResult RunListWrite(const WriteJob& job, const WaitHooks& hooks) {
       const ListFileState& file = result.files.at(write.file);
       if (file.exists() && !file.readable())
         fail("Unable to read " + file.path + ": " + file.file.error);
+    }
+    // Never beside another writer, however whole a file looks: one that a
+    // program holds open for writing is waited for and read again. (A
+    // writer that opens it later is caught by the replacement's own check
+    // and by the look again after it.)
+    {
+      std::vector<std::string> names, paths;
+      for (const FileWrite& write : result.plan.writes) {
+        names.push_back(result.files.at(write.file).name);
+        paths.push_back(result.files.at(write.file).path);
+      }
+      if (const std::string held = FirstBeingWritten(names, paths); !held.empty()) {
+        if (Since(start) >= job.busyTime) return busy(held);
+        Wait(hooks);
+        continue;
+      }
     }
 
     // Every file is kept before the first one changes: a backup that cannot
@@ -236,23 +236,12 @@ WriteResult RunListWrite(const WriteJob& job, const WaitHooks& hooks) {
       fail(error.what());
     }
 
-    // Never beside another writer: a program that opened a file since it
-    // was read is waited for by the next round.
     std::string changed;
-    {
-      std::vector<std::string> names, paths;
-      for (const FileWrite& write : result.plan.writes) {
-        names.push_back(result.files.at(write.file).name);
-        paths.push_back(result.files.at(write.file).path);
-      }
-      changed = FirstBeingWritten(names, paths);
-    }
     struct Made {
       std::string name, path, bytes;
     };
     std::vector<Made> madeNow;
     for (const FileWrite& write : result.plan.writes) {
-      if (!changed.empty()) break;
       const ListFileState& file = result.files.at(write.file);
       // A damaged file gets the lists written into its last whole content,
       // never into the cut bytes: the game's other sections stay.

@@ -8,12 +8,23 @@
 
 namespace gamefiles {
 
-KeptFile KeptCopyOf(const Backups& backups, const Backups::Save& save, const std::string& name) {
+namespace {
+
+// What a kept copy's bytes hold, read as a list file is.
+KeptFile KeptFrom(const std::string& name, std::string bytes) {
   platform::FileSnapshot file;
-  if (!backups.Read(save, name, file.bytes)) return {name, {}, false};
   file.exists = true;
+  file.bytes = std::move(bytes);
   const ListFileState state = ListFileStateOf(name, name, std::move(file));
   return {name, state.lists, state.whole};
+}
+
+}  // namespace
+
+KeptFile KeptCopyOf(const Backups& backups, const Backups::Save& save, const std::string& name) {
+  std::string bytes;
+  if (!backups.Read(save, name, bytes)) return {name, {}, false};
+  return KeptFrom(name, std::move(bytes));
 }
 
 std::vector<KeptFile> KeptListsOf(const Backups& backups, const Backups::Save& save,
@@ -30,11 +41,7 @@ std::vector<KeptFile> KeptListsOf(const Backups& backups, const Backups::Save& s
         throw platform::PlatformError("Unable to read the kept lists in " + copy);
       if (!ListSlotsOfText(bytes))
         throw platform::PlatformError(copy + " holds no Friends or Ignored list");
-      platform::FileSnapshot snapshot;
-      snapshot.exists = true;
-      snapshot.bytes = std::move(bytes);
-      const ListFileState state = ListFileStateOf(name, copy, std::move(snapshot));
-      kept.push_back({name, state.lists, state.whole});
+      kept.push_back(KeptFrom(name, std::move(bytes)));
       break;
     }
   }

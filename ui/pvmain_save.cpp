@@ -417,9 +417,9 @@ void TfMain::ListFilesChanged() {
   std::vector<std::string> damaged;
   for (const gamefiles::ListFileState& file : files) {
     const auto it = loaded_.find(file.name);
-    const gamefiles::Damage damage =
-        gamefiles::DamageOf(it == loaded_.end() ? nullptr : &it->second, file);
-    if (damage != gamefiles::Damage::None) damaged.push_back(file.name);
+    if (gamefiles::DamageOf(it == loaded_.end() ? nullptr : &it->second, file) !=
+        gamefiles::Damage::None)
+      damaged.push_back(file.name);
   }
   const std::vector<std::string> changed = gamefiles::ChangedFiles(loaded_, files);
   if (!damaged.empty()) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "gamefiles/restore.h"
 #include "platform/datafiles.h"
 #include "platform/error.h"
 #include "platform/files.h"
@@ -74,7 +75,7 @@ TEST(Backups, KeepsEachSaveWholeAndListsThemNewestFirst) {
   ASSERT_TRUE(backups.Read(saves[2], "Miri_zeta.ini", bytes));
   EXPECT_EQ(bytes, miri);
   EXPECT_FALSE(backups.Read(saves[2], "Bob_zeta.ini", bytes));
-  const gamefiles::ListNames lists = backups.ListsOf(saves[2], "Miri_zeta.ini");
+  const gamefiles::ListNames lists = gamefiles::KeptCopyOf(backups, saves[2], "Miri_zeta.ini").lists;
   EXPECT_EQ(lists.friends, Names{"Arn"});
   EXPECT_EQ(lists.ignored, Names{"Zed"});
 
