@@ -48,7 +48,7 @@ void NoteWholeRead(WholeReads& reads, const ListFileState& state) {
 }
 
 std::string ContentToWriteInto(const ListFileState& state, const WholeRead* last) {
-  if (!state.exists() || state.whole || !last) return state.file.bytes;
+  if (state.whole || !last) return state.file.bytes;
   return last->bytes;
 }
 

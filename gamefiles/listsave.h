@@ -47,9 +47,9 @@ ListFileState ReadListFileState(const std::string& gameDir, const std::string& n
 // Keeps the read as the file's last whole one when it is whole.
 void NoteWholeRead(WholeReads& reads, const ListFileState& state);
 // Where a save writes a file's lists into: the file as read when it is whole
-// (or missing, or never read whole: its cut last line then is no name, but
-// keeps its bytes unless a list slot takes its place); else its last whole
-// read, so the game's sections after the cut survive.
+// (or never read whole: a cut last line then is no name, but keeps its bytes
+// unless a list slot takes its place); else, cut, emptied or gone, its last
+// whole read, so the game's other sections and settings survive.
 std::string ContentToWriteInto(const ListFileState& state, const WholeRead* last);
 
 // What a list file held when its lists were last taken into the window (a

@@ -353,13 +353,15 @@ TEST_F(SafetyTest, AServerSaveLeavesAVanishedFileAlone) {
 
 // One character's file gone: its Save makes it again, and says so.
 TEST_F(SafetyTest, ACharacterSaveMakesAVanishedFileAgain) {
-  AddCharacter("Soandso", "zeta", {"Arn"});
+  AddCharacter("Soandso", "zeta", {"Arn"}, {}, "[Options]\r\nChat=1\r\n");
   Start("zeta_Soandso");
   AddFriend("Newbie");
   fs::remove(ListFile("Soandso", "zeta"));
   Click(fMain->bSave);
   EXPECT_EQ(OnDisk("Soandso", "zeta").friends, (NameVec{"Arn", "Newbie"}));
   EXPECT_EQ(Status(), " Soandso_zeta.ini was gone: it was made again with the lists");
+  // Made again from its last whole content: the game's other settings too.
+  EXPECT_EQ(testenv::ReadFile(ListFile("Soandso", "zeta")).rfind("[Options]\r\nChat=1\r\n", 0), 0u);
 }
 
 #ifndef _WIN32
