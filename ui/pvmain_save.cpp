@@ -372,7 +372,9 @@ bool TfMain::SaveLists() {
   if (status.isEmpty()) {
     std::vector<std::string> saved;
     for (const auto& [name, file] : result.written) saved.push_back(name);
-    status = saved.empty() ? QString(" Nothing to save") : " Saved the lists to " + FilesNamed(saved);
+    status = !saved.empty()      ? " Saved the lists to " + FilesNamed(saved)
+             : leftAlone.empty() ? QString(" Nothing to save")
+                                 : QString(" Nothing was saved");
   }
   if (!leftAlone.empty()) {
     status += ";" + UnreadableStatus(leftAlone);
