@@ -1,11 +1,13 @@
 // Times the chat-log scan over a file, as the import-list build runs it (a
 // stop flag and a window callback that does nothing).
 //
-//   scan_bench FILE [SEARCH [THREADS]]
+//   scan_bench [--sightings] FILE [SEARCH [THREADS]]
 // prints "seconds=S names=N breaths=B longest-gap=G", G the longest time
 // between two breaths (or from the start to the first). SEARCH names a
 // line-end search (Avx2, Sse2, Scalar, or "-" for the fastest); THREADS the
-// scanning threads (default: one per usable processor, at most two).
+// scanning threads (default: one per usable processor, at most two). With
+// --sightings the scan also keeps what the listings tell of each player, as
+// the build does, and prints how many players it holds.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,8 +19,13 @@
 #include "gamefiles/lineend.h"
 
 int main(int argc, char** argv) {
+  const bool sightings = argc > 1 && argv[1] == std::string("--sightings");
+  if (sightings) {
+    --argc;
+    ++argv;
+  }
   if (argc < 2 || argc > 4) {
-    std::fprintf(stderr, "usage: scan_bench FILE [SEARCH [THREADS]]\n");
+    std::fprintf(stderr, "usage: scan_bench [--sightings] FILE [SEARCH [THREADS]]\n");
     return 2;
   }
   const gamefiles::LineEndSearch* search = &gamefiles::LineEndSearches()[0];
@@ -50,6 +57,8 @@ int main(int argc, char** argv) {
   };
   callbacks.stopRequested = &stop;
   if (argc == 4) callbacks.threads = static_cast<unsigned>(std::atoi(argv[3]));
+  gamefiles::SightingsRequest request;
+  if (sightings) callbacks.sightings = &request;
 
   const auto start = std::chrono::steady_clock::now();
   lastBreath = start;
@@ -60,7 +69,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "scan_bench: cannot open %s\n", argv[1]);
     return 1;
   }
-  std::printf("seconds=%.3f names=%lld breaths=%lld longest-gap=%.1fms\n", took.count(),
-              names, breaths, longestGap.count() * 1000);
+  std::printf("seconds=%.3f names=%lld breaths=%lld longest-gap=%.1fms", took.count(), names,
+              breaths, longestGap.count() * 1000);
+  if (sightings) std::printf(" players=%zu", request.result.players.size());
+  std::printf("\n");
   return 0;
 }

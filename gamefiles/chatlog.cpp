@@ -13,6 +13,7 @@
 
 #include "gamefiles/logblock.h"
 #include "gamefiles/seennames.h"
+#include "gamefiles/sightingsread.h"
 #include "gamefiles/wholine.h"
 #include "platform/files.h"
 #include "platform/threads.h"
@@ -131,12 +132,14 @@ class BlockQueue {
   std::atomic<bool> cancelled_{false};
 };
 
-// One scanning thread: blocks in ascending order until the scan is over.
+// One scanning thread: blocks in ascending order until the scan is over. The
+// scanner stays in `scanner` for its sightings.
 void ScanningThread(BlockQueue& queue,
-                    const std::function<std::unique_ptr<BlockScan>()>& newScan) {
+                    const std::function<std::unique_ptr<BlockScan>()>& newScan,
+                    std::unique_ptr<BlockScan>& scanner) {
   try {
     platform::GiveWayToTheWindow();
-    const std::unique_ptr<BlockScan> scanner = newScan();
+    scanner = newScan();
     while (const std::optional<std::uint64_t> index = queue.Take()) {
       queue.Put(*index, scanner->Scan(*index, queue.Cancelled()));
     }
@@ -158,8 +161,10 @@ unsigned ThreadsFor(const ScanCallbacks& callbacks) {
 using NextBlocks = std::function<std::vector<BlockNames>(Clock::time_point)>;
 
 // The calling thread's part: the blocks' names in file order, in batches
-// between the window's turns.
-ScanResult TakeInOrder(const NextBlocks& next, const ScanCallbacks& callbacks) {
+// between the window's turns; with `parts`, what the blocks tell of the
+// listings besides their scanners' sightings.
+ScanResult TakeInOrder(const NextBlocks& next, const ScanCallbacks& callbacks,
+                       SightingParts* parts) {
   SeenNames seen;
   std::vector<std::string> batch;
   const auto report = [&] {
@@ -173,7 +178,7 @@ ScanResult TakeInOrder(const NextBlocks& next, const ScanCallbacks& callbacks) {
   std::deque<BlockNames> taken;
   // Whether the blocks taken so far leave a who-listing open: the names a
   // block could not place are taken only then.
-  bool inListing = false;
+  bool inListing = parts && parts->inListing;
   Clock::time_point lastBreath = Clock::now();
   for (;;) {
     const Clock::time_point due =
@@ -187,6 +192,7 @@ ScanResult TakeInOrder(const NextBlocks& next, const ScanCallbacks& callbacks) {
       // so far has been reported: a stop keeps the names of a prefix of the
       // file.
       if (block.hasLine && StopIsRequested(callbacks)) return ScanResult::Stopped;
+      if (parts) parts->Take(block, inListing);
       if (callbacks.onNames) {
         std::size_t unsure = 0;
         for (std::size_t i = 0; i < block.names.size(); ++i) {
@@ -201,6 +207,7 @@ ScanResult TakeInOrder(const NextBlocks& next, const ScanCallbacks& callbacks) {
       if (block.listing != ListingAfter::Unchanged) {
         inListing = block.listing == ListingAfter::Inside;
       }
+      if (parts) parts->inListing = inListing;
       if (block.endsText) {
         report();
         if (block.notText) return ScanResult::NotText;
@@ -226,21 +233,26 @@ ScanResult TakeInOrder(const NextBlocks& next, const ScanCallbacks& callbacks) {
   }
 }
 
+// Both sources begin at `from`: a reading that goes on where an earlier one
+// stopped sees the rest as a text of its own.
 class FileSource : public LogSource {
  public:
-  explicit FileSource(const platform::SharedReader& reader) : reader_(reader) {}
+  FileSource(const platform::SharedReader& reader, std::uint64_t from)
+      : reader_(reader), from_(from) {}
   std::size_t ReadAt(std::uint64_t offset, char* to, std::size_t size,
                      std::string* error) const override {
-    return reader_.ReadAt(offset, to, size, error);
+    return reader_.ReadAt(from_ + offset, to, size, error);
   }
 
  private:
   const platform::SharedReader& reader_;
+  const std::uint64_t from_;
 };
 
 class TextSource : public LogSource {
  public:
-  explicit TextSource(std::string_view text) : text_(text) {}
+  TextSource(std::string_view text, std::uint64_t from)
+      : text_(text.substr(std::min<std::uint64_t>(from, text.size()))) {}
   std::size_t ReadAt(std::uint64_t offset, char* to, std::size_t size,
                      std::string* /*error*/) const override {
     if (offset >= text_.size()) return 0;
@@ -253,6 +265,15 @@ class TextSource : public LogSource {
   std::string_view text_;
 };
 
+// The scan of a log's blocks, keeping sightings when asked.
+ScanResult ScanLogSource(const LogSource& source, std::size_t blockSize,
+                         const ScanCallbacks& callbacks, const LineEndSearch& lineEnds) {
+  const bool sightings = callbacks.sightings != nullptr;
+  return ScanBlocks(
+      [&] { return std::make_unique<BlockScanner>(source, lineEnds, blockSize, sightings); },
+      ThreadsFor(callbacks), callbacks, sightings ? &source : nullptr);
+}
+
 }  // namespace
 
 std::optional<std::string_view> NameInLine(std::string_view line) {
@@ -263,47 +284,62 @@ ScanResult ScanChatLog(const std::string& path, const ScanCallbacks& callbacks,
                        const LineEndSearch& lineEnds) {
   platform::SharedReader reader;
   if (!reader.Open(path)) return ScanResult::NotOpened;
-  const FileSource source(reader);
-  return ScanBlocks(
-      [&] { return std::make_unique<BlockScanner>(source, lineEnds, kFileBlock); },
-      ThreadsFor(callbacks), callbacks);
+  const FileSource source(reader, callbacks.sightings ? callbacks.sightings->from : 0);
+  return ScanLogSource(source, kFileBlock, callbacks, lineEnds);
 }
 
 ScanResult ScanChatText(std::string_view text, const ScanCallbacks& callbacks,
                         const LineEndSearch& lineEnds) {
-  const TextSource source(text);
-  return ScanBlocks(
-      [&] { return std::make_unique<BlockScanner>(source, lineEnds, kTextBlock); },
-      ThreadsFor(callbacks), callbacks);
+  const TextSource source(text, callbacks.sightings ? callbacks.sightings->from : 0);
+  return ScanLogSource(source, kTextBlock, callbacks, lineEnds);
 }
 
 ScanResult ScanBlocks(const std::function<std::unique_ptr<BlockScan>()>& newScan,
-                      unsigned threads, const ScanCallbacks& callbacks) {
+                      unsigned threads, const ScanCallbacks& callbacks,
+                      const LogSource* sightingsSource) {
+  std::unique_ptr<SightingParts> parts;
+  if (sightingsSource) {
+    parts = std::make_unique<SightingParts>();
+    parts->inListing = callbacks.sightings->inListing;
+  }
+  std::vector<std::unique_ptr<BlockScan>> scanners(callbacks.onCallingThread ? 1 : threads);
+  ScanResult result;
   if (callbacks.onCallingThread) {
     // One block at each call: the merge sees it before the next is scanned.
-    const std::unique_ptr<BlockScan> scanner = newScan();
+    scanners[0] = newScan();
     const std::atomic<bool> never{false};
     std::uint64_t index = 0;
-    return TakeInOrder(
+    result = TakeInOrder(
         [&](Clock::time_point) {
           std::vector<BlockNames> blocks;
-          blocks.push_back(scanner->Scan(index++, never));
+          blocks.push_back(scanners[0]->Scan(index++, never));
           return blocks;
         },
-        callbacks);
+        callbacks, parts.get());
+  } else {
+    BlockQueue queue;
+    std::vector<std::jthread> scanning;
+    // Ends the scan before the threads are joined, however it ends.
+    struct EndOnExit {
+      BlockQueue& queue;
+      ~EndOnExit() { queue.End(); }
+    } endOnExit{queue};
+    for (unsigned i = 0; i < threads; ++i) {
+      scanning.emplace_back(ScanningThread, std::ref(queue), std::cref(newScan),
+                            std::ref(scanners[i]));
+    }
+    result = TakeInOrder([&](Clock::time_point until) { return queue.TakeReady(until); },
+                         callbacks, parts.get());
   }
-  BlockQueue queue;
-  std::vector<std::jthread> scanning;
-  // Ends the scan before the threads are joined, however it ends.
-  struct EndOnExit {
-    BlockQueue& queue;
-    ~EndOnExit() { queue.End(); }
-  } endOnExit{queue};
-  for (unsigned i = 0; i < threads; ++i) {
-    scanning.emplace_back(ScanningThread, std::ref(queue), std::cref(newScan));
+  if (parts && result == ScanResult::Finished) {
+    std::vector<const SightingTable*> tables;
+    for (const std::unique_ptr<BlockScan>& scanner : scanners) {
+      if (scanner && scanner->Sightings()) tables.push_back(scanner->Sightings());
+    }
+    callbacks.sightings->result =
+        AssembleSightings(*sightingsSource, tables, *parts, *callbacks.sightings);
   }
-  return TakeInOrder([&](Clock::time_point until) { return queue.TakeReady(until); },
-                     callbacks);
+  return result;
 }
 
 }  // namespace gamefiles

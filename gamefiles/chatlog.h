@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "gamefiles/lineend.h"
+#include "gamefiles/sightings.h"
 
 namespace gamefiles {
 
@@ -30,6 +31,17 @@ std::optional<std::string_view> NameInLine(std::string_view line);
 // lines before it were reported. NotText: a names file that is not text
 // (ScanNameTextFile only).
 enum class ScanResult { NotOpened, Finished, Stopped, ReadFailed, NotText };
+
+// What a scan keeps of each player's sightings besides the names, and where
+// it begins: at the log's start, or where an earlier reading of it stopped.
+struct SightingsRequest {
+  std::uint64_t from = 0;
+  // The earlier reading's end left a listing open, which began there.
+  bool inListing = false;
+  std::uint64_t openListingStart = 0;
+  // Filled in when the scan finishes (not when it stops or fails).
+  LogSightings result;
+};
 
 struct ScanCallbacks {
   // Names not yet reported in this scan (raw bytes; repeats are dropped
@@ -55,6 +67,9 @@ struct ScanCallbacks {
   bool onCallingThread = false;
   // ReadFailed: the system's words for the failed read.
   std::string* readError = nullptr;
+  // When given, the same pass keeps what the listings tell of each player
+  // (ScanChatLog and ScanChatText only), and begins at `from`.
+  SightingsRequest* sightings = nullptr;
 };
 
 // `lineEnds` is the fastest search unless a test picks another.
@@ -69,9 +84,13 @@ ScanResult ScanChatText(std::string_view text, const ScanCallbacks& callbacks,
 // The scan for blocks of another kind (gamefiles/logblock.h): `newScan` makes
 // the scanner of each of `threads` threads (one, for a scanner that must see
 // every block in order); `callbacks.threads` is not used, but
-// `callbacks.onCallingThread` is.
+// `callbacks.onCallingThread` is. With `sightingsSource` (the text the
+// scanners read) the sightings the scanners keep are gathered into
+// `callbacks.sightings`.
 class BlockScan;
+class LogSource;
 ScanResult ScanBlocks(const std::function<std::unique_ptr<BlockScan>()>& newScan,
-                      unsigned threads, const ScanCallbacks& callbacks);
+                      unsigned threads, const ScanCallbacks& callbacks,
+                      const LogSource* sightingsSource = nullptr);
 
 }  // namespace gamefiles

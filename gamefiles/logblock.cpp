@@ -19,8 +19,12 @@ constexpr std::size_t kFirstPiece = 4096;
 }  // namespace
 
 BlockScanner::BlockScanner(const LogSource& source, const LineEndSearch& lineEnds,
-                           std::size_t blockSize)
-    : source_(source), lineEnds_(lineEnds), blockSize_(blockSize), buffer_(kLead + blockSize) {}
+                           std::size_t blockSize, bool sightings)
+    : source_(source),
+      lineEnds_(lineEnds),
+      blockSize_(blockSize),
+      sightings_(sightings),
+      buffer_(kLead + blockSize) {}
 
 BlockNames BlockScanner::Scan(std::uint64_t index, const std::atomic<bool>& cancelled) {
   out_ = BlockNames{};
@@ -69,13 +73,14 @@ BlockNames BlockScanner::Scan(std::uint64_t index, const std::atomic<bool>& canc
         const wholine::Reading line =
             WhoLine::Read(std::string_view(data + lineStart, end - lineStart), entries);
         if (line.kind != wholine::Kind::Nothing) {
-          Take(line);
+          Take(line, start + lineStart, true);
           entries = MayBeInListing();
         }
         if (c == kCtrlZ) return Done(true);
       }
       lineStart = end + 1;
       if (c == '\r' && lineStart < size && data[lineStart] == '\n') ++lineStart;
+      out_.wholeTo = start + lineStart;
     }
   }
   // A failed read ends the text at the last line end before it: the line it
@@ -85,13 +90,14 @@ BlockNames BlockScanner::Scan(std::uint64_t index, const std::atomic<bool>& canc
 
   // The block's last line goes on after it (or ends the text unended).
   out_.hasLine = true;
+  lineOffset_ = start + lineStart;
   line_.Start(MayBeInListing());
   line_.Feed(std::string_view(data + lineStart, size - lineStart));
   // Names found so far point into the buffer, which the rest of the line
   // reuses.
   ReportPending();
   if (lastBlock) {
-    Take(line_.Finish({}));
+    Take(line_.Finish({}), lineOffset_, false);
     return Done(true);
   }
   ReadOn(start + size, cr, cancelled);
@@ -111,9 +117,10 @@ void BlockScanner::ReadOn(std::uint64_t offset, bool cr, const std::atomic<bool>
       const std::size_t length = std::min(kLineEndGroup, got - group);
       if (lineEnds_.find(piece + group, length, cr, ends_) > 0) {
         const std::size_t end = group + ends_[0];
-        Take(line_.Finish(std::string_view(piece, end)));
+        Take(line_.Finish(std::string_view(piece, end)), lineOffset_, true);
         ReportPending();
         out_.endsText = piece[end] == kCtrlZ;
+        out_.wholeTo = offset + end + 1;
         return;
       }
     }
@@ -125,7 +132,7 @@ void BlockScanner::ReadOn(std::uint64_t offset, bool cr, const std::atomic<bool>
     }
     line_.Feed(std::string_view(piece, got));
     if (got < want) {
-      Take(line_.Finish({}));
+      Take(line_.Finish({}), lineOffset_, false);
       ReportPending();
       out_.endsText = true;
       return;
@@ -146,19 +153,24 @@ BlockNames BlockScanner::EndedBy(std::string readError) {
   return Done(true);
 }
 
-void BlockScanner::FoundIfInListing(std::string_view name) {
+void BlockScanner::FoundIfInListing(std::string_view name, LineAt at) {
   // In line order among the names found before it. Not counted as seen:
   // the name may turn out to be no one's.
   ReportPending();
   out_.ifInListing.push_back(out_.names.size());
   out_.names.emplace_back(name);
+  if (sightings_) out_.ifInListingAt.push_back(at);
 }
 
 void BlockScanner::ReportOldest() {
-  const SeenNames::Key& key = pending_[pendingFirst_];
+  const SightingTable::Key& key = pending_[pendingFirst_];
+  const LineAt at = pendingAt_[pendingFirst_];
   pendingFirst_ = (pendingFirst_ + 1) % kLookAhead;
   --pendingCount_;
-  if (seen_.Insert(key)) out_.names.emplace_back(key.name);
+  bool added;
+  std::uint64_t* values = seen_.Values(key, added);
+  if (added) out_.names.emplace_back(key.name);
+  if (sightings_ && at != kNotWhole) RecordLine(values, at);
 }
 
 void BlockScanner::ReportPending() {

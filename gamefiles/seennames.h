@@ -1,8 +1,10 @@
 #pragma once
 // The raw names one scan has already reported. A who-listing line is far more
 // often a repeat than a new name, so the test must be cheap: an
-// open-addressed table of 16-byte slots that hold short names whole (player
-// names are short), so that a look-up touches one cache line.
+// open-addressed table of slots that hold short names whole (player names are
+// short), so that a look-up touches one cache line. `kValues` words of the
+// caller's beside each name (0: a set of names, 16-byte slots; 2: 32-byte
+// slots, still one cache line each).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,9 +14,10 @@
 
 namespace gamefiles {
 
-class SeenNames {
+template <std::size_t kValues>
+class NameTable {
  public:
-  SeenNames();
+  NameTable();
 
   // A name made ready for the table.
   struct Key {
@@ -32,15 +35,40 @@ class SeenNames {
   // Fetches the key's slot into the cache ahead of Insert.
   void Prefetch([[maybe_unused]] const Key& key) const {
 #if defined(__GNUC__)
-    __builtin_prefetch(&slots_[2 * Home(key.hash)]);
+    __builtin_prefetch(&slots_[kStride * Home(key.hash)]);
 #endif
   }
 
   // True when the name was not there before (it is then added).
-  bool Insert(const Key& key);
+  bool Insert(const Key& key) {
+    bool added;
+    Place(key, added);
+    return added;
+  }
+  // The name's values (zero when it was just added); valid until the next
+  // insertion.
+  std::uint64_t* Values(const Key& key, bool& added) {
+    return &slots_[kStride * Place(key, added) + 2];
+  }
+
+  std::size_t size() const { return count_; }
+  // Calls `each(name, values)` for every name held, in no particular order.
+  template <class Each>
+  void ForEach(Each&& each) const {
+    std::string name;
+    for (std::size_t at = 0; at < slots_.size(); at += kStride) {
+      if (slots_[at] == 0) continue;
+      NameIn(at, name);
+      each(std::string_view(name), &slots_[at + 2]);
+    }
+  }
 
  private:
   static constexpr std::size_t kInlineLength = 15;
+  static constexpr std::size_t kStride = 2 + kValues;
+
+  std::size_t Place(const Key& key, bool& added);
+  void NameIn(std::size_t at, std::string& name) const;
 
   // Multiplicative hashing: the table takes the top bits of the product,
   // which depend on every bit of the name's words.
@@ -48,7 +76,7 @@ class SeenNames {
     return (word0 ^ (word1 * 0xC4CEB9FE1A85EC53ull)) * 0x9E3779B97F4A7C15ull;
   }
   static std::uint64_t HashBytes(std::string_view name);
-  std::size_t Capacity() const { return slots_.size() / 2; }
+  std::size_t Capacity() const { return slots_.size() / kStride; }
   std::size_t Home(std::uint64_t hash) const {
     return static_cast<std::size_t>(hash >> (64 - bits_));
   }
@@ -56,14 +84,21 @@ class SeenNames {
   std::string_view LongName(std::uint64_t place) const;
   void Grow();
 
-  std::vector<std::uint64_t> slots_;  // two words per slot; 0 is a free slot
+  // kStride words per slot: the name's two, then the values; a slot whose
+  // first word is 0 is free.
+  std::vector<std::uint64_t> slots_;
   unsigned bits_;                     // the table has 2^bits_ slots
   std::string longNames_;  // names longer than a slot: a length byte, the bytes
   std::size_t count_ = 0;
 };
 
+using SeenNames = NameTable<0>;
+extern template class NameTable<0>;
+extern template class NameTable<2>;
+
 // Called for every who-listing line, so the compiler may inline it there.
-inline SeenNames::Key SeenNames::KeyOf(std::string_view name) {
+template <std::size_t kValues>
+inline typename NameTable<kValues>::Key NameTable<kValues>::KeyOf(std::string_view name) {
   Key key{name, 0, 0, 0};
   const std::size_t n = name.size();
   const char* p = name.data();

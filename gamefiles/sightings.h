@@ -62,6 +62,11 @@ struct LogSightings {
   std::string zoneOfEarlierListing;
 };
 
+// `kept` and then `later`, a reading that began where `kept` stopped, as one
+// reading of both: the later sighting of each player wins, a later line that
+// showed the player openly gives the fields, the listings add up.
+void MergeReadings(LogSightings& kept, const LogSightings& later);
+
 // What a server's logs together tell of one player: the latest sighting of
 // all its logs (by time), the latest fields of all, and the listings summed.
 struct PlayerSeen {

@@ -105,7 +105,12 @@ enum class Kind : std::uint8_t {
 struct Reading {
   Kind kind = Kind::Nothing;
   std::string_view name;  // for Name and Entry
+  // For Name and Entry: the bracket begins with the level ("[60 Warrior]"),
+  // so the line shows the player openly, not "[ANONYMOUS]".
+  bool shown = false;
 };
+
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The rules over one line. A line is taken whole, or in pieces when it
 // crosses a read buffer or is longer than any; only the rules' state and at
@@ -149,7 +154,10 @@ class WhoLine {
     const std::size_t closer = FindPair(message.substr(open + 1), ']', ' ');
     if (closer == kNone) return {};
     const std::string_view rest = message.substr(open + 1 + closer + 2);
-    return Player(rest.substr(0, tarn::kMaxCut), rest.size() > tarn::kMaxCut, first == '[', entries);
+    Reading reading =
+        Player(rest.substr(0, tarn::kMaxCut), rest.size() > tarn::kMaxCut, first == '[', entries);
+    reading.shown = IsDigit(message[open + 1]);
+    return reading;
   }
 
   // A new line begins.
@@ -159,6 +167,8 @@ class WhoLine {
     entries_ = entries;
     plain_ = false;
     bracketLast_ = false;
+    afterBracketSeen_ = false;
+    shown_ = false;
     kept_ = 0;
     cut_ = false;
   }
@@ -183,7 +193,10 @@ class WhoLine {
       longer = cut_;
     }
     text = text.substr(0, tarn::kMaxCut);
-    return state_ == State::Marker ? ListingLine(text) : Player(text, longer, plain_, entries_);
+    if (state_ == State::Marker) return ListingLine(text);
+    Reading reading = Player(text, longer, plain_, entries_);
+    reading.shown = shown_;
+    return reading;
   }
 
  private:
@@ -279,6 +292,10 @@ class WhoLine {
     }
     if (state_ == State::Closer) {
       if (i == n) return kNone;
+      if (!afterBracketSeen_) {
+        afterBracketSeen_ = true;
+        shown_ = IsDigit(piece[i]);
+      }
       // A "]" that ended the previous piece pairs with a blank here.
       if (bracketLast_ && piece[i] == ' ') {
         state_ = State::Rest;
@@ -359,6 +376,8 @@ class WhoLine {
   bool entries_ = false;      // an entry's player is looked for
   bool plain_ = false;        // the message begins with "[": the one-line rule applies
   bool bracketLast_ = false;  // the last byte searched for "] " was "]"
+  bool afterBracketSeen_ = false;  // the byte after the "[" was met: shown_ holds
+  bool shown_ = false;
   std::size_t kept_ = 0;      // bytes of the deciding text held in rest_
   bool cut_ = false;          // the deciding text went on past rest_
   char rest_[tarn::kMaxCut];
