@@ -1,6 +1,6 @@
 #pragma once
-// The program's own data folder (the backups of the lists it replaces), kept
-// apart from the game's files. Paths here are UTF-8 on every system: a user's
+// The program's own data folder (the backups of the lists it replaces, the
+// sightings database), kept apart from the game's files. Paths here are UTF-8 on every system: a user's
 // profile folder may hold any character, so Windows reaches it through the
 // wide-character functions, while the game's files keep the code page.
 #include <string>
@@ -9,9 +9,12 @@
 
 namespace platform::data {
 
-// Where backups go: $PALVANE_DATA_DIR/backups when that is set, else
-// %LOCALAPPDATA%\Palvane\Backups on Windows and $XDG_DATA_HOME/palvane/backups
-// (~/.local/share/palvane/backups) elsewhere. Empty when none can be found.
+// The data folder: $PALVANE_DATA_DIR when that is set, else
+// %LOCALAPPDATA%\Palvane on Windows and $XDG_DATA_HOME/palvane
+// (~/.local/share/palvane) elsewhere. Empty when none can be found.
+std::string DataRoot();
+// Where backups go: the folder "backups" in it ("Backups" in
+// %LOCALAPPDATA%\Palvane, the name the earlier versions gave it).
 std::string BackupRoot();
 
 char Separator();
@@ -36,6 +39,9 @@ bool ReadFile(const std::string& path, std::string& bytes);
 std::vector<std::string> Files(const std::string& folder, std::string* error = nullptr);
 std::vector<std::string> Folders(const std::string& folder, std::string* error = nullptr);
 bool RemoveFile(const std::string& path);
+// Gives a file a new name in the same file system; false (and nothing
+// changed) when it cannot, or when `to` exists already.
+bool RenameFile(const std::string& from, const std::string& to, std::string* error = nullptr);
 // Removes an empty folder; false when it is not empty or cannot be removed.
 bool RemoveFolder(const std::string& path);
 

@@ -48,8 +48,8 @@ std::vector<std::string> Entries(const std::string& folder, bool wantFolders,
 
 }  // namespace
 
-std::string BackupRoot() {
-  if (std::string dir = Env("PALVANE_DATA_DIR"); !dir.empty()) return dir + "/backups";
+std::string DataRoot() {
+  if (std::string dir = Env("PALVANE_DATA_DIR"); !dir.empty()) return dir;
   std::string data = Env("XDG_DATA_HOME");
   // The base-directory rules ignore a relative path.
   if (data.empty() || data[0] != '/') {
@@ -57,7 +57,12 @@ std::string BackupRoot() {
     if (home.empty()) return {};
     data = home + "/.local/share";
   }
-  return data + "/palvane/backups";
+  return data + "/palvane";
+}
+
+std::string BackupRoot() {
+  const std::string root = DataRoot();
+  return root.empty() ? root : root + "/backups";
 }
 
 char Separator() { return '/'; }
@@ -117,6 +122,25 @@ std::vector<std::string> Folders(const std::string& folder, std::string* error) 
 
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 bool RemoveFolder(const std::string& path) { return rmdir(path.c_str()) == 0; }
+
+bool RenameFile(const std::string& from, const std::string& to, std::string* error) {
+  // rename() would replace `to`; a hard link refuses a taken name, but not
+  // every file system has them.
+  if (link(from.c_str(), to.c_str()) == 0) {
+    if (unlink(from.c_str()) == 0) return true;
+    const int err = errno;
+    unlink(to.c_str());
+    errno = err;
+    return Fail(error);
+  }
+  if (errno == EEXIST) return Fail(error);
+  struct stat st;
+  if (lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return Fail(error);
+  }
+  return rename(from.c_str(), to.c_str()) == 0 || Fail(error);
+}
 
 std::string GameNameToUtf8(const std::string& name) { return name; }
 std::string Utf8ToGameName(const std::string& name) { return name; }

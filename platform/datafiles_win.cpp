@@ -65,11 +65,18 @@ std::vector<std::string> Entries(const std::string& folder, bool wantFolders,
 
 }  // namespace
 
-std::string BackupRoot() {
-  if (std::string dir = Env(L"PALVANE_DATA_DIR"); !dir.empty()) return dir + "\\backups";
+std::string DataRoot() {
+  if (std::string dir = Env(L"PALVANE_DATA_DIR"); !dir.empty()) return dir;
   std::string local = Env(L"LOCALAPPDATA");
   if (local.empty()) return {};
-  return local + "\\Palvane\\Backups";
+  return local + "\\Palvane";
+}
+
+std::string BackupRoot() {
+  const std::string root = DataRoot();
+  if (root.empty()) return root;
+  // The name a user of the earlier versions has.
+  return root + (Env(L"PALVANE_DATA_DIR").empty() ? "\\Backups" : "\\backups");
 }
 
 char Separator() { return '\\'; }
@@ -151,6 +158,10 @@ std::vector<std::string> Folders(const std::string& folder, std::string* error) 
 
 bool RemoveFile(const std::string& path) { return DeleteFileW(Wide(path).c_str()) != 0; }
 bool RemoveFolder(const std::string& path) { return RemoveDirectoryW(Wide(path).c_str()) != 0; }
+
+bool RenameFile(const std::string& from, const std::string& to, std::string* error) {
+  return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), 0) != 0 || Fail(error);
+}
 
 std::string GameNameToUtf8(const std::string& name) {
   const std::u16string text = FileNameToUtf16(name);

@@ -13,6 +13,7 @@ namespace data = platform::data;
 
 TEST(DataFiles, BackupsGoWhereTheVariableSays) {
   testenv::ScopedEnv env("PALVANE_DATA_DIR", "/some/where");
+  EXPECT_EQ(data::DataRoot(), "/some/where");
   EXPECT_EQ(data::BackupRoot(), std::string("/some/where") + data::Separator() + "backups");
 }
 
@@ -21,6 +22,7 @@ TEST(DataFiles, ElseInTheUsersDataFolder) {
   testenv::ScopedEnv none("PALVANE_DATA_DIR", nullptr);
   {
     testenv::ScopedEnv xdg("XDG_DATA_HOME", "/data");
+    EXPECT_EQ(data::DataRoot(), "/data/palvane");
     EXPECT_EQ(data::BackupRoot(), "/data/palvane/backups");
   }
   testenv::ScopedEnv relative("XDG_DATA_HOME", "relative");  // ignored, as the rules say
@@ -47,7 +49,20 @@ TEST(DataFiles, FoldersAndFilesWithAnyCharacterInTheirPath) {
   const auto above = data::Folders(tmp.path() + "Zo\xC3\xAB \xE6\x97\xA5\xE6\x9C\xAC");
   EXPECT_EQ(above, std::vector<std::string>{"b\xC3\xBC"});
   EXPECT_FALSE(data::RemoveFolder(folder));  // not empty
-  EXPECT_TRUE(data::RemoveFile(file));
+  // A rename never replaces a file that has the new name.
+  const std::string moved = folder + data::Separator() + "b\xC3\xBC.old";
+  ASSERT_TRUE(data::WriteNewFile(moved, "older"));
+  std::string why;
+  EXPECT_FALSE(data::RenameFile(file, moved, &why));
+  EXPECT_FALSE(why.empty());
+  ASSERT_TRUE(data::ReadFile(moved, bytes));
+  EXPECT_EQ(bytes, "older");
+  ASSERT_TRUE(data::RemoveFile(moved));
+  ASSERT_TRUE(data::RenameFile(file, moved));
+  EXPECT_FALSE(testenv::Exists(file));
+  ASSERT_TRUE(data::ReadFile(moved, bytes));
+  EXPECT_EQ(bytes, std::string("a\r\nb\0c", 6));
+  EXPECT_TRUE(data::RemoveFile(moved));
   EXPECT_TRUE(data::RemoveFolder(folder));
 }
 

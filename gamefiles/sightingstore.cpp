@@ -1,0 +1,553 @@
+#include "gamefiles/sightingstore.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string_view>
+#include <utility>
+
+#include "gamefiles/utcstamp.h"
+#include "platform/asciicase.h"
+#include "platform/datafiles.h"
+
+namespace gamefiles {
+namespace {
+
+namespace data = platform::data;
+
+// Player rows are keyed by server, player and log, so that one scan of a
+// server's rows meets each player's rows side by side. Texts are BLOBs of
+// their exact bytes; offsets and sizes are stored as signed 64-bit numbers,
+// which hold any a file reaches. `updated` rises with each update, to tell
+// which of two logs was stored last.
+constexpr const char* kSchema[] = {
+    "CREATE TABLE servers(id INTEGER PRIMARY KEY, name BLOB NOT NULL UNIQUE)",
+    "CREATE TABLE logs(id INTEGER PRIMARY KEY, server INTEGER NOT NULL, path BLOB NOT NULL,"
+    " character BLOB NOT NULL, size INTEGER NOT NULL, identity BLOB NOT NULL,"
+    " headDigest BLOB NOT NULL, readTo INTEGER NOT NULL, inListing INTEGER NOT NULL,"
+    " openListingStart INTEGER NOT NULL, updated INTEGER NOT NULL, UNIQUE(server, path))",
+    "CREATE TABLE sightings(server INTEGER NOT NULL, key BLOB NOT NULL, log INTEGER NOT NULL,"
+    " name BLOB NOT NULL, lastSeen INTEGER NOT NULL, lastOffset INTEGER NOT NULL,"
+    " zone BLOB NOT NULL, hasFields INTEGER NOT NULL, fieldsSeen INTEGER NOT NULL,"
+    " fieldsOffset INTEGER NOT NULL, level BLOB NOT NULL, class BLOB NOT NULL,"
+    " race BLOB NOT NULL, guild BLOB NOT NULL, listings INTEGER NOT NULL,"
+    " PRIMARY KEY(server, key, log)) WITHOUT ROWID",
+    // A log's rows: dropped together, and those of its open listing.
+    "CREATE INDEX sightingsOfLog ON sightings(log, lastOffset)",
+};
+
+// How long an update waits for another copy of the program's.
+constexpr int kBusyMilliseconds = 5000;
+
+// Thrown inside the store when SQLite finds the file damaged; never leaves it.
+struct Damaged {};
+
+bool IsDamage(int rc) {
+  const int primary = rc & 0xFF;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+std::string Folder(const std::string& path) {
+  const size_t sep = path.find_last_of(data::Separator() == '\\' ? "\\/" : "/");
+  return sep == std::string::npos ? std::string() : path.substr(0, sep);
+}
+
+std::string Key(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) c = platform::ascii::Fold(c);
+  return key;
+}
+
+std::int64_t Signed(std::uint64_t n) { return static_cast<std::int64_t>(n); }
+std::uint64_t Unsigned(std::int64_t n) { return static_cast<std::uint64_t>(n); }
+
+}  // namespace
+
+// A prepared statement of the store, reset when done with; a failure throws
+// Damaged or SightingStoreError.
+class SightingStore::Statement {
+ public:
+  Statement(SightingStore& store, const char* sql) : store_(store), stmt_(store.Prepared(sql)) {}
+  ~Statement() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  Statement& Bytes(int index, std::string_view bytes) {
+    // A zero-length value is an empty BLOB only with a pointer that is not null.
+    Check(sqlite3_bind_blob64(stmt_, index, bytes.empty() ? "" : bytes.data(), bytes.size(),
+                              SQLITE_STATIC));
+    return *this;
+  }
+  Statement& Int(int index, std::int64_t value) {
+    Check(sqlite3_bind_int64(stmt_, index, value));
+    return *this;
+  }
+  // True for a row, false once done.
+  bool Step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    Check(rc);
+    return false;
+  }
+  void Run() {
+    while (Step()) {
+    }
+  }
+
+  std::int64_t IntAt(int column) const { return sqlite3_column_int64(stmt_, column); }
+  std::string_view BytesAt(int column) const {
+    const void* bytes = sqlite3_column_blob(stmt_, column);
+    const int size = sqlite3_column_bytes(stmt_, column);
+    return bytes ? std::string_view(static_cast<const char*>(bytes), static_cast<size_t>(size))
+                 : std::string_view();
+  }
+
+ private:
+  void Check(int rc) {
+    if (rc != SQLITE_OK) store_.Fail(rc);
+  }
+
+  SightingStore& store_;
+  sqlite3_stmt* stmt_;
+};
+
+std::string SightingStore::DefaultPath() {
+  const std::string root = data::DataRoot();
+  return root.empty() ? root : root + data::Separator() + "sightings.db";
+}
+
+SightingStore::SightingStore(std::string path) : path_(std::move(path)) {}
+
+SightingStore::~SightingStore() { Close(); }
+
+void SightingStore::Close() {
+  for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+  statements_.clear();
+  if (db_) sqlite3_close(db_);
+  db_ = nullptr;
+}
+
+[[noreturn]] void SightingStore::Fail(int rc) {
+  if (IsDamage(rc)) throw Damaged();
+  const char* words = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+  // "database is locked" after the wait: another copy of the program.
+  throw SightingStoreError("Unable to use the sightings database " + path_ + ": " + words);
+}
+
+void SightingStore::Exec(const char* sql) {
+  const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) Fail(rc);
+}
+
+sqlite3_stmt* SightingStore::Prepared(const char* sql) {
+  for (const auto& [text, stmt] : statements_)
+    if (text == sql) return stmt;
+  sqlite3_stmt* stmt = nullptr;
+  const int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(stmt);
+    Fail(rc);
+  }
+  statements_.emplace_back(sql, stmt);
+  return stmt;
+}
+
+// Opens the file and tells what it holds; throws SightingStoreError when it
+// cannot be opened at all.
+SightingStore::Shape SightingStore::Connect() {
+  Close();
+  std::string why;
+  if (!data::MakeFolders(Folder(path_), &why))
+    throw SightingStoreError("Unable to make the folder of the sightings database " + path_ +
+                             ": " + why);
+  const int rc = sqlite3_open_v2(path_.c_str(), &db_,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    if (IsDamage(rc)) return Shape::Damaged;
+    const std::string words = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    Close();
+    throw SightingStoreError("Unable to open the sightings database " + path_ + ": " + words);
+  }
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, kBusyMilliseconds);
+  try {
+    std::int64_t layout = 0;
+    {
+      Statement version(*this, "PRAGMA user_version");
+      if (version.Step()) layout = version.IntAt(0);
+    }
+    if (layout > kLayout) return Shape::Newer;
+    {
+      Statement check(*this, "PRAGMA quick_check");
+      if (!check.Step() || check.BytesAt(0) != "ok") return Shape::Damaged;
+    }
+    if (layout == kLayout) return Shape::Ready;
+    Statement objects(*this, "SELECT count(*) FROM sqlite_schema");
+    return objects.Step() && objects.IntAt(0) == 0 && layout == 0 ? Shape::Empty : Shape::Other;
+  } catch (const Damaged&) {
+    return Shape::Damaged;
+  }
+}
+
+// Makes the tables in an empty database (another copy of the program may be
+// making them at the same moment).
+void SightingStore::MakeTables() {
+  Exec("BEGIN IMMEDIATE");
+  try {
+    std::int64_t layout = 0;
+    {
+      Statement version(*this, "PRAGMA user_version");
+      if (version.Step()) layout = version.IntAt(0);
+    }
+    if (layout == 0) {
+      for (const char* sql : kSchema) Exec(sql);
+      Exec(("PRAGMA user_version = " + std::to_string(kLayout)).c_str());
+    }
+    Exec("COMMIT");
+  } catch (...) {
+    Rollback();
+    throw;
+  }
+}
+
+void SightingStore::Rollback() {
+  if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+// Moves the database (and its journal) aside under a name that tells why
+// and when; returns the new name.
+std::string SightingStore::MoveAside(const std::string& why) {
+  Close();
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+  const std::string base = path_ + "." + why + "-" + UtcStamp(now);
+  std::string aside = base;
+  std::string error;
+  for (int n = 2; !data::RenameFile(path_, aside, &error); ++n) {
+    if (n > 20)
+      throw SightingStoreError("The sightings database " + path_ + " is " + why +
+                               " and could not be moved aside: " + error);
+    aside = base + " (" + std::to_string(n) + ")";
+  }
+  // A journal left beside the old file would be taken for the new one's.
+  for (const char* suffix : {"-journal", "-wal", "-shm"})
+    if (!data::RenameFile(path_ + suffix, aside + suffix)) data::RemoveFile(path_ + suffix);
+  return aside;
+}
+
+SightingStore::OpenResult SightingStore::Open(const std::string& path) {
+  OpenResult result;
+  if (path.empty()) {
+    result.note = "No data folder for the sightings database";
+    return result;
+  }
+  std::unique_ptr<SightingStore> store(new SightingStore(path));
+  try {
+    store->Reopen(&result.note);
+    result.store = std::move(store);
+  } catch (const std::exception& e) {
+    result.note = e.what();
+  }
+  return result;
+}
+
+// Connects, moving a database that will not serve aside and starting anew;
+// `note` receives what was moved where.
+void SightingStore::Reopen(std::string* note) {
+  Shape shape = Connect();
+  if (shape == Shape::Damaged || shape == Shape::Newer || shape == Shape::Other) {
+    const char* why = shape == Shape::Damaged ? "damaged" : shape == Shape::Newer ? "newer" : "other";
+    const std::string aside = MoveAside(why);
+    *note = std::string("The sightings database ") +
+            (shape == Shape::Damaged ? "was damaged"
+             : shape == Shape::Newer ? "is of a newer version of the program"
+                                     : "was not one of this program") +
+            ": moved aside to " + aside + " and built again from the logs";
+    shape = Connect();
+    if (shape != Shape::Empty && shape != Shape::Ready)
+      throw SightingStoreError("The sightings database " + path_ + " could not be made anew");
+  }
+  if (shape == Shape::Empty) MakeTables();
+}
+
+template <typename Result, typename Work>
+Result SightingStore::Guarded(Result whenRebuilt, Work work) {
+  if (!db_) throw SightingStoreError("The sightings database " + path_ + " is not open");
+  try {
+    return work();
+  } catch (const Damaged&) {
+    Rollback();
+    std::string note;
+    try {
+      // Met mid-way: the file is damaged whatever a look at it says now.
+      Close();
+      const std::string aside = MoveAside("damaged");
+      note = "The sightings database was damaged: moved aside to " + aside +
+             " and built again from the logs";
+      Reopen(&note);
+    } catch (const SightingStoreError&) {
+      Close();
+      throw;
+    }
+    note_ = note;
+    return whenRebuilt;
+  } catch (...) {
+    Rollback();
+    throw;
+  }
+}
+
+std::string SightingStore::TakeNote() { return std::exchange(note_, std::string()); }
+
+std::optional<LogProgress> SightingStore::ProgressOf(const std::string& server,
+                                                     const std::string& logPath) {
+  return Guarded(std::optional<LogProgress>(), [&]() -> std::optional<LogProgress> {
+    Statement query(*this,
+                    "SELECT logs.size, logs.identity, logs.headDigest, logs.readTo,"
+                    " logs.inListing, logs.openListingStart FROM logs JOIN servers"
+                    " ON servers.id = logs.server WHERE servers.name = ?1 AND logs.path = ?2");
+    query.Bytes(1, server).Bytes(2, logPath);
+    if (!query.Step()) return std::nullopt;
+    return LogProgress{Unsigned(query.IntAt(0)), std::string(query.BytesAt(1)),
+                       std::string(query.BytesAt(2)), Unsigned(query.IntAt(3)),
+                       query.IntAt(4) != 0, Unsigned(query.IntAt(5))};
+  });
+}
+
+namespace {
+
+struct StoredLog {
+  std::int64_t id = 0;
+  std::uint64_t readTo = 0;
+  bool inListing = false;
+  std::uint64_t openListingStart = 0;
+};
+
+}  // namespace
+
+std::optional<std::int64_t> SightingStore::ServerId(const std::string& server, bool make) {
+  if (make) Statement(*this, "INSERT OR IGNORE INTO servers(name) VALUES(?1)").Bytes(1, server).Run();
+  Statement query(*this, "SELECT id FROM servers WHERE name = ?1");
+  query.Bytes(1, server);
+  if (!query.Step()) return std::nullopt;
+  return query.IntAt(0);
+}
+
+SightingStore::UpdateOutcome SightingStore::Update(const std::string& server,
+                                                   const std::string& character,
+                                                   const std::string& logPath,
+                                                   const ReadStart& start,
+                                                   const LogProgress& after,
+                                                   const LogSightings& read) {
+  return Guarded(UpdateOutcome::Rebuilt, [&] {
+    Exec("BEGIN IMMEDIATE");
+    const std::int64_t serverId = *ServerId(server, true);
+    std::optional<StoredLog> log;
+    {
+      Statement query(*this,
+                      "SELECT id, readTo, inListing, openListingStart FROM logs"
+                      " WHERE server = ?1 AND path = ?2");
+      query.Int(1, serverId).Bytes(2, logPath);
+      if (query.Step())
+        log = StoredLog{query.IntAt(0), Unsigned(query.IntAt(1)), query.IntAt(2) != 0,
+                        Unsigned(query.IntAt(3))};
+    }
+    if (!start.fromStart && (!log || log->readTo != start.offset)) {
+      Rollback();
+      return UpdateOutcome::Stale;
+    }
+    std::int64_t updated = 1;
+    {
+      Statement query(*this, "SELECT coalesce(max(updated), 0) + 1 FROM logs");
+      if (query.Step()) updated = query.IntAt(0);
+    }
+    if (log && start.fromStart) {
+      Statement(*this, "DELETE FROM sightings WHERE log = ?1").Int(1, log->id).Run();
+    } else if (log && log->inListing && !read.zoneOfEarlierListing.empty()) {
+      // The count line of the listing the last reading left open: its zone
+      // for the entries kept from it.
+      Statement(*this,
+                "UPDATE sightings SET zone = ?1 WHERE log = ?2 AND lastOffset >= ?3"
+                " AND length(zone) = 0")
+          .Bytes(1, read.zoneOfEarlierListing)
+          .Int(2, log->id)
+          .Int(3, Signed(log->openListingStart))
+          .Run();
+    }
+    if (log) {
+      Statement(*this,
+                "UPDATE logs SET character = ?1, size = ?2, identity = ?3, headDigest = ?4,"
+                " readTo = ?5, inListing = ?6, openListingStart = ?7, updated = ?8"
+                " WHERE id = ?9")
+          .Bytes(1, character)
+          .Int(2, Signed(after.size))
+          .Bytes(3, after.identity)
+          .Bytes(4, after.headDigest)
+          .Int(5, Signed(after.readTo))
+          .Int(6, after.inListing)
+          .Int(7, Signed(after.openListingStart))
+          .Int(8, updated)
+          .Int(9, log->id)
+          .Run();
+    } else {
+      Statement(*this,
+                "INSERT INTO logs(server, path, character, size, identity, headDigest, readTo,"
+                " inListing, openListingStart, updated) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8,"
+                " ?9, ?10)")
+          .Int(1, serverId)
+          .Bytes(2, logPath)
+          .Bytes(3, character)
+          .Int(4, Signed(after.size))
+          .Bytes(5, after.identity)
+          .Bytes(6, after.headDigest)
+          .Int(7, Signed(after.readTo))
+          .Int(8, after.inListing)
+          .Int(9, Signed(after.openListingStart))
+          .Int(10, updated)
+          .Run();
+      log = StoredLog{sqlite3_last_insert_rowid(db_)};
+    }
+    // Each sighting is later in the log than the row it merges into.
+    constexpr const char* kInsert =
+        "INSERT INTO sightings(server, key, log, name, lastSeen, lastOffset, zone, hasFields,"
+        " fieldsSeen, fieldsOffset, level, class, race, guild, listings)"
+        " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)"
+        " ON CONFLICT(server, key, log) DO UPDATE SET name = excluded.name,"
+        " lastSeen = excluded.lastSeen, lastOffset = excluded.lastOffset,"
+        " zone = excluded.zone, listings = listings + excluded.listings";
+    constexpr const char* kInsertWithFields =
+        "INSERT INTO sightings(server, key, log, name, lastSeen, lastOffset, zone, hasFields,"
+        " fieldsSeen, fieldsOffset, level, class, race, guild, listings)"
+        " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)"
+        " ON CONFLICT(server, key, log) DO UPDATE SET name = excluded.name,"
+        " lastSeen = excluded.lastSeen, lastOffset = excluded.lastOffset,"
+        " zone = excluded.zone, hasFields = 1, fieldsSeen = excluded.fieldsSeen,"
+        " fieldsOffset = excluded.fieldsOffset, level = excluded.level,"
+        " class = excluded.class, race = excluded.race, guild = excluded.guild,"
+        " listings = listings + excluded.listings";
+    std::string key;
+    for (const Sighting& s : read.players) {
+      key = Key(s.name);
+      Statement(*this, s.hasFields ? kInsertWithFields : kInsert)
+          .Int(1, serverId)
+          .Bytes(2, key)
+          .Int(3, log->id)
+          .Bytes(4, s.name)
+          .Int(5, s.lastSeen)
+          .Int(6, Signed(s.lastOffset))
+          .Bytes(7, s.zone)
+          .Int(8, s.hasFields)
+          .Int(9, s.hasFields ? s.fieldsSeen : kNoTime)
+          .Int(10, s.hasFields ? Signed(s.fieldsOffset) : 0)
+          .Bytes(11, s.hasFields ? std::string_view(s.fields.level) : std::string_view())
+          .Bytes(12, s.hasFields ? std::string_view(s.fields.playerClass) : std::string_view())
+          .Bytes(13, s.hasFields ? std::string_view(s.fields.race) : std::string_view())
+          .Bytes(14, s.hasFields ? std::string_view(s.fields.guild) : std::string_view())
+          .Int(15, Signed(s.listings))
+          .Run();
+    }
+    Exec("COMMIT");
+    return UpdateOutcome::Stored;
+  });
+}
+
+std::vector<PlayerSeen> SightingStore::PlayersOf(const std::string& server) {
+  return Guarded(std::vector<PlayerSeen>(), [&] {
+    std::vector<PlayerSeen> players;
+    // One read transaction: the logs and their rows as one update left them.
+    Exec("BEGIN");
+    const std::optional<std::int64_t> serverId = ServerId(server, false);
+    if (!serverId) {
+      Exec("COMMIT");
+      return players;
+    }
+    struct LogInfo {
+      std::int64_t id;
+      std::int64_t updated;
+      std::string character;
+    };
+    std::vector<LogInfo> logs;
+    {
+      Statement query(*this,
+                      "SELECT id, updated, character FROM logs WHERE server = ?1 ORDER BY id");
+      query.Int(1, *serverId);
+      while (query.Step())
+        logs.push_back({query.IntAt(0), query.IntAt(1), std::string(query.BytesAt(2))});
+    }
+    auto logOf = [&](std::int64_t id) -> const LogInfo* {
+      auto it = std::lower_bound(logs.begin(), logs.end(), id,
+                                 [](const LogInfo& l, std::int64_t v) { return l.id < v; });
+      return it != logs.end() && it->id == id ? &*it : nullptr;
+    };
+    Statement query(*this,
+                    "SELECT key, log, name, lastSeen, zone, hasFields, fieldsSeen, level, class,"
+                    " race, guild, listings FROM sightings WHERE server = ?1 ORDER BY key");
+    query.Int(1, *serverId);
+    std::string key;
+    // Which row gave the entry's latest sighting and latest fields: its time,
+    // then how late its log was stored.
+    std::pair<LogTime, std::int64_t> seenBy, fieldsBy;
+    while (query.Step()) {
+      const LogInfo* log = logOf(query.IntAt(1));
+      if (!log) continue;  // a row of no log: left by nothing this program does
+      const std::string_view rowKey = query.BytesAt(0);
+      if (players.empty() || rowKey != key) {
+        key.assign(rowKey);
+        players.emplace_back();
+        seenBy = fieldsBy = {kNoTime, -1};
+      }
+      PlayerSeen& p = players.back();
+      p.listings += Unsigned(query.IntAt(11));
+      const std::pair<LogTime, std::int64_t> seen{query.IntAt(3), log->updated};
+      if (seen > seenBy) {
+        seenBy = seen;
+        p.name.assign(query.BytesAt(2));
+        p.lastSeen = seen.first;
+        p.zone.assign(query.BytesAt(4));
+        p.character = log->character;
+      }
+      if (query.IntAt(5) != 0) {
+        const std::pair<LogTime, std::int64_t> fields{query.IntAt(6), log->updated};
+        if (!p.hasFields || fields > fieldsBy) {
+          fieldsBy = fields;
+          p.hasFields = true;
+          p.fieldsSeen = fields.first;
+          p.fields.level.assign(query.BytesAt(7));
+          p.fields.playerClass.assign(query.BytesAt(8));
+          p.fields.race.assign(query.BytesAt(9));
+          p.fields.guild.assign(query.BytesAt(10));
+        }
+      }
+    }
+    Exec("COMMIT");
+    return players;
+  });
+}
+
+void SightingStore::ForgetLog(const std::string& server, const std::string& logPath) {
+  Guarded(0, [&] {
+    Exec("BEGIN IMMEDIATE");
+    if (const std::optional<std::int64_t> serverId = ServerId(server, false)) {
+      std::optional<std::int64_t> id;
+      {
+        Statement query(*this, "SELECT id FROM logs WHERE server = ?1 AND path = ?2");
+        query.Int(1, *serverId).Bytes(2, logPath);
+        if (query.Step()) id = query.IntAt(0);
+      }
+      if (id) {
+        Statement(*this, "DELETE FROM sightings WHERE log = ?1").Int(1, *id).Run();
+        Statement(*this, "DELETE FROM logs WHERE id = ?1").Int(1, *id).Run();
+      }
+    }
+    Exec("COMMIT");
+    return 0;
+  });
+}
+
+}  // namespace gamefiles

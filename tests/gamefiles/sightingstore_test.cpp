@@ -1,0 +1,419 @@
+#include "gamefiles/sightingstore.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/child_process.h"
+#include "platform/datafiles.h"
+#include "support/testenv.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+
+using gamefiles::kNoTime;
+using gamefiles::LogProgress;
+using gamefiles::LogSightings;
+using gamefiles::PlayerSeen;
+using gamefiles::ReadStart;
+using gamefiles::Sighting;
+using gamefiles::SightingStore;
+using Outcome = SightingStore::UpdateOutcome;
+
+const char kSep = platform::data::Separator();
+const ReadStart kFromStart{};
+
+Sighting Seen(const std::string& name, gamefiles::LogTime time, std::uint64_t offset,
+              const std::string& zone = "", std::uint64_t listings = 1) {
+  Sighting s;
+  s.name = name;
+  s.lastSeen = time;
+  s.lastOffset = offset;
+  s.zone = zone;
+  s.listings = listings;
+  return s;
+}
+
+Sighting WithFields(Sighting s, gamefiles::LogTime time, const std::string& level,
+                    const std::string& guild = "") {
+  s.hasFields = true;
+  s.fieldsSeen = time;
+  s.fieldsOffset = s.lastOffset;
+  s.fields = {level, "Warrior", "Barbarian", guild};
+  return s;
+}
+
+LogSightings Reading(std::vector<Sighting> players, std::uint64_t readTo) {
+  LogSightings read;
+  read.players = std::move(players);
+  read.readTo = readTo;
+  return read;
+}
+
+LogProgress Progress(std::uint64_t readTo, bool inListing = false,
+                     std::uint64_t openListingStart = 0) {
+  return {readTo + 10, "8:1234", "12:00aa00bb00cc00dd", readTo, inListing, openListingStart};
+}
+
+ReadStart From(std::uint64_t offset) { return {false, offset, false, 0}; }
+
+// The players of a server in byte order of their names.
+std::vector<PlayerSeen> Sorted(std::vector<PlayerSeen> players) {
+  std::sort(players.begin(), players.end(),
+            [](const PlayerSeen& a, const PlayerSeen& b) { return a.name < b.name; });
+  return players;
+}
+
+const PlayerSeen* Find(const std::vector<PlayerSeen>& players, const std::string& name) {
+  for (const PlayerSeen& p : players)
+    if (p.name == name) return &p;
+  return nullptr;
+}
+
+std::string ReadBytes(const std::string& path) { return testenv::ReadFile(path); }
+
+// Overwrites bytes of a file in place, leaving the rest.
+void Patch(const std::string& path, std::uint64_t offset, const std::string& bytes) {
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(static_cast<std::streamoff>(offset));
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string FileNamed(const std::string& folder, const std::string& start) {
+  for (const std::string& name : platform::data::Files(folder))
+    if (name.compare(0, start.size(), start) == 0) return name;
+  return {};
+}
+
+class SightingStoreTest : public ::testing::Test {
+ protected:
+  testenv::TempDir tmp_;
+  // In a folder not made yet: the store makes it.
+  std::string folder_ = tmp_.path() + "data";
+  std::string path_ = folder_ + kSep + "sightings.db";
+
+  std::unique_ptr<SightingStore> OpenStore() {
+    SightingStore::OpenResult opened = SightingStore::Open(path_);
+    EXPECT_TRUE(opened.store) << opened.note;
+    EXPECT_EQ(opened.note, "");
+    return std::move(opened.store);
+  }
+  // A store of `players` players seen in one log, closed again.
+  void MakeStore(int players) {
+    std::vector<Sighting> seen;
+    for (int i = 0; i < players; ++i)
+      seen.push_back(WithFields(Seen("Player" + std::to_string(i), 1000 + i, 100 * i, "Qeynos"),
+                                1000 + i, "50", "Guild of the long name " + std::to_string(i)));
+    ASSERT_EQ(OpenStore()->Update("zeta", "Miri", "log1", kFromStart, Progress(5000),
+                                  Reading(seen, 5000)),
+              Outcome::Stored);
+  }
+};
+
+TEST_F(SightingStoreTest, KeepsWhatEachLogShowedAndHowFarItWasRead) {
+  auto store = OpenStore();
+  EXPECT_EQ(store->ProgressOf("zeta", "log1"), std::nullopt);
+  EXPECT_TRUE(store->PlayersOf("zeta").empty());
+  // Bytes of the code page, a NUL among them, come back exactly.
+  const std::string zone("Fr\xE9" "eport\0West", 12);
+  const LogProgress after = Progress(900, true, 850);
+  ASSERT_EQ(store->Update("zeta", "Miri", "log1", kFromStart, after,
+                          Reading({WithFields(Seen("Arvan", 50, 400, zone, 2), 40, "60",
+                                              std::string("Knights\0of \xC6", 12)),
+                                   Seen("bolo", kNoTime, 500)},
+                                  900)),
+            Outcome::Stored);
+  store.reset();
+
+  store = OpenStore();
+  EXPECT_EQ(store->ProgressOf("zeta", "log1"), after);
+  EXPECT_EQ(store->ProgressOf("zeta", "log2"), std::nullopt);
+  EXPECT_EQ(store->ProgressOf("beta", "log1"), std::nullopt);
+  const auto players = Sorted(store->PlayersOf("zeta"));
+  ASSERT_EQ(players.size(), 2u);
+  const PlayerSeen& arvan = players[0];
+  EXPECT_EQ(arvan.name, "Arvan");
+  EXPECT_EQ(arvan.lastSeen, 50);
+  EXPECT_EQ(arvan.zone, zone);
+  EXPECT_EQ(arvan.character, "Miri");
+  EXPECT_TRUE(arvan.hasFields);
+  EXPECT_EQ(arvan.fieldsSeen, 40);
+  EXPECT_EQ(arvan.fields, (gamefiles::PlayerFields{"60", "Warrior", "Barbarian",
+                                                   std::string("Knights\0of \xC6", 12)}));
+  EXPECT_EQ(arvan.listings, 2u);
+  EXPECT_EQ(players[1].name, "bolo");
+  EXPECT_EQ(players[1].lastSeen, kNoTime);
+  EXPECT_FALSE(players[1].hasFields);
+  EXPECT_TRUE(store->PlayersOf("beta").empty());
+}
+
+TEST_F(SightingStoreTest, AReadingOnMergesIntoTheLogsRows) {
+  auto store = OpenStore();
+  ASSERT_EQ(store->Update("zeta", "Miri", "log1", kFromStart, Progress(1000, true, 900),
+                          Reading({WithFields(Seen("Arvan", 50, 400, "Qeynos"), 50, "60", "Old"),
+                                   Seen("Bolo", 60, 950), Seen("Cara", 60, 960, "Halas")},
+                                  1000)),
+            Outcome::Stored);
+  // A reading that did not begin where the stored one stopped is refused.
+  EXPECT_EQ(store->Update("zeta", "Miri", "log1", From(999), Progress(2000),
+                          Reading({Seen("Dain", 70, 1500)}, 2000)),
+            Outcome::Stale);
+  EXPECT_EQ(store->Update("zeta", "Miri", "log2", From(10), Progress(2000), Reading({}, 2000)),
+            Outcome::Stale);
+  EXPECT_EQ(store->ProgressOf("zeta", "log1"), Progress(1000, true, 900));
+
+  // The open listing's count line gives the zone to its entries that had
+  // none (Bolo), not to those of earlier listings (Arvan's zone stays) nor
+  // to one that named its own (Cara).
+  LogSightings read = Reading({Seen("ARVAN", 80, 1200, "Halas", 3), Seen("Dain", 70, 1100)}, 2000);
+  read.zoneOfEarlierListing = "Kithicor";
+  ASSERT_EQ(store->Update("zeta", "Miri", "log1", From(1000), Progress(2000), read),
+            Outcome::Stored);
+  EXPECT_EQ(store->ProgressOf("zeta", "log1"), Progress(2000));
+  auto players = store->PlayersOf("zeta");
+  ASSERT_EQ(players.size(), 4u);
+  const PlayerSeen* arvan = Find(players, "ARVAN");  // the latest spelling
+  ASSERT_TRUE(arvan);
+  EXPECT_EQ(arvan->lastSeen, 80);
+  EXPECT_EQ(arvan->zone, "Halas");
+  EXPECT_EQ(arvan->listings, 4u);
+  EXPECT_TRUE(arvan->hasFields);  // kept from the earlier reading
+  EXPECT_EQ(arvan->fields.guild, "Old");
+  EXPECT_EQ(Find(players, "Bolo")->zone, "Kithicor");
+  EXPECT_EQ(Find(players, "Cara")->zone, "Halas");
+  EXPECT_EQ(Find(players, "Dain")->zone, "");
+
+  // Fields seen later replace the stored ones.
+  ASSERT_EQ(store->Update("zeta", "Miri", "log1", From(2000), Progress(3000),
+                          Reading({WithFields(Seen("Arvan", 90, 2500), 90, "61", "New")}, 3000)),
+            Outcome::Stored);
+  arvan = Find(players = store->PlayersOf("zeta"), "Arvan");
+  ASSERT_TRUE(arvan);
+  EXPECT_EQ(arvan->fields.level, "61");
+  EXPECT_EQ(arvan->fields.guild, "New");
+  EXPECT_EQ(arvan->fieldsSeen, 90);
+  EXPECT_EQ(arvan->listings, 5u);
+}
+
+TEST_F(SightingStoreTest, AReadingFromTheStartReplacesOnlyThatLogsRows) {
+  auto store = OpenStore();
+  ASSERT_EQ(store->Update("zeta", "Miri", "log1", kFromStart, Progress(100),
+                          Reading({Seen("Arvan", 50, 10), Seen("Bolo", 50, 20)}, 100)),
+            Outcome::Stored);
+  ASSERT_EQ(store->Update("zeta", "Tavi", "log2", kFromStart, Progress(100),
+                          Reading({Seen("Bolo", 40, 10)}, 100)),
+            Outcome::Stored);
+  ASSERT_EQ(store->Update("zeta", "Miri", "log1", kFromStart, Progress(30),
+                          Reading({Seen("Cara", 20, 10)}, 30)),
+            Outcome::Stored);
+  const auto players = Sorted(store->PlayersOf("zeta"));
+  ASSERT_EQ(players.size(), 2u);
+  EXPECT_EQ(players[0].name, "Bolo");
+  EXPECT_EQ(players[0].character, "Tavi");
+  EXPECT_EQ(players[0].listings, 1u);
+  EXPECT_EQ(players[1].name, "Cara");
+  EXPECT_EQ(store->ProgressOf("zeta", "log1"), Progress(30));
+
+  store->ForgetLog("zeta", "log2");
+  store->ForgetLog("zeta", "no such log");
+  EXPECT_EQ(store->ProgressOf("zeta", "log2"), std::nullopt);
+  ASSERT_EQ(store->PlayersOf("zeta").size(), 1u);
+}
+
+TEST_F(SightingStoreTest, ThePlayersOfAServerCombineItsLogs) {
+  auto store = OpenStore();
+  // Miri's log: Arvan seen last at 100 with fields of 90; Bolo at no known
+  // time; Eryn at 70.
+  ASSERT_EQ(store->Update("zeta", "Miri", "a", kFromStart, Progress(10),
+                          Reading({WithFields(Seen("Arvan", 100, 1, "Qeynos", 2), 90, "50"),
+                                   Seen("Bolo", kNoTime, 2, "Halas"), Seen("Eryn", 70, 3, "Misty")},
+                                  10)),
+            Outcome::Stored);
+  // Tavi's: Arvan earlier but with later fields; Bolo at a time, which beats
+  // none; Eryn at the same time as in Miri's, stored later: Tavi's wins.
+  ASSERT_EQ(store->Update("zeta", "Tavi", "b", kFromStart, Progress(10),
+                          Reading({WithFields(Seen("arvan", 95, 1, "Felwithe", 3), 95, "51"),
+                                   Seen("BOLO", 5, 2, "Rivervale"), Seen("Eryn", 70, 3, "Surefall")},
+                                  10)),
+            Outcome::Stored);
+  // Another server's log is another server's.
+  ASSERT_EQ(store->Update("beta", "Miri", "a", kFromStart, Progress(10),
+                          Reading({Seen("Arvan", 500, 1, "Oasis", 7)}, 10)),
+            Outcome::Stored);
+  const auto players = Sorted(store->PlayersOf("zeta"));
+  ASSERT_EQ(players.size(), 3u);
+  const PlayerSeen& arvan = players[0];
+  EXPECT_EQ(arvan.name, "Arvan");
+  EXPECT_EQ(arvan.lastSeen, 100);
+  EXPECT_EQ(arvan.zone, "Qeynos");
+  EXPECT_EQ(arvan.character, "Miri");
+  EXPECT_EQ(arvan.fieldsSeen, 95);
+  EXPECT_EQ(arvan.fields.level, "51");
+  EXPECT_EQ(arvan.listings, 5u);
+  EXPECT_EQ(players[1].name, "BOLO");
+  EXPECT_EQ(players[1].lastSeen, 5);
+  EXPECT_EQ(players[1].zone, "Rivervale");
+  EXPECT_EQ(players[1].character, "Tavi");
+  EXPECT_FALSE(players[1].hasFields);
+  EXPECT_EQ(players[2].zone, "Surefall");
+  EXPECT_EQ(players[2].character, "Tavi");
+}
+
+// A database that will not serve is moved aside and a new one made in its
+// place, which a journal left beside the old one does not touch.
+TEST_F(SightingStoreTest, ADamagedOrNewerDatabaseIsMovedAsideAndMadeAnew) {
+  MakeStore(300);
+  const std::string real = ReadBytes(path_);
+  ASSERT_GT(real.size(), 8192u);
+  std::string newer = real;
+  newer[63] = 2;  // the layout number (user_version), big-endian at 60
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* aside;
+    const char* words;
+  } cases[] = {
+      {"garbage", std::string(5000, '\x5A'), "sightings.db.damaged-", "was damaged"},
+      {"a real one cut short", real.substr(0, real.size() / 2), "sightings.db.damaged-",
+       "was damaged"},
+      {"pages overwritten", real.substr(0, 4096) + std::string(real.size() - 4096, '\x01'),
+       "sightings.db.damaged-", "was damaged"},
+      {"a newer layout", newer, "sightings.db.newer-", "newer version"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testenv::WriteFile(path_, c.bytes);
+    testenv::WriteFile(path_ + "-journal", "not a journal");
+    SightingStore::OpenResult opened = SightingStore::Open(path_);
+    ASSERT_TRUE(opened.store);
+    const std::string aside = FileNamed(folder_, c.aside);
+    ASSERT_NE(aside, "");
+    EXPECT_NE(opened.note.find(c.words), std::string::npos) << opened.note;
+    EXPECT_NE(opened.note.find("moved aside to " + folder_ + kSep + aside), std::string::npos)
+        << opened.note;
+    EXPECT_EQ(ReadBytes(folder_ + kSep + aside), c.bytes);
+    // The journal went with it (or SQLite, finding it no journal, dropped it).
+    EXPECT_FALSE(testenv::Exists(path_ + "-journal"));
+    // The new one is empty and works.
+    EXPECT_TRUE(opened.store->PlayersOf("zeta").empty());
+    EXPECT_EQ(opened.store->Update("zeta", "Miri", "log1", kFromStart, Progress(10),
+                                   Reading({Seen("Arvan", 1, 1)}, 10)),
+              Outcome::Stored);
+    opened.store.reset();
+    platform::data::RemoveFile(folder_ + kSep + aside);
+    platform::data::RemoveFile(folder_ + kSep + aside + "-journal");
+  }
+}
+
+// Damage found during use: the same, and the caller is told that every log
+// must be read again.
+TEST_F(SightingStoreTest, DamageFoundMidWayRebuildsTheStore) {
+  MakeStore(300);
+  auto store = OpenStore();
+  ASSERT_EQ(store->PlayersOf("zeta").size(), 300u);
+  const std::string real = ReadBytes(path_);
+  // Every page but the first, and the file's change counter so that the
+  // store reads the pages again.
+  Patch(path_, 4096, std::string(real.size() - 4096, '\x01'));
+  Patch(path_, 24, "\x7F\x7F\x7F\x7F");
+  EXPECT_TRUE(store->PlayersOf("zeta").empty());
+  const std::string note = store->TakeNote();
+  EXPECT_NE(note.find("was damaged: moved aside to"), std::string::npos) << note;
+  EXPECT_EQ(store->TakeNote(), "");
+  EXPECT_NE(FileNamed(folder_, "sightings.db.damaged-"), "");
+  EXPECT_EQ(store->ProgressOf("zeta", "log1"), std::nullopt);
+  EXPECT_EQ(store->Update("zeta", "Miri", "log1", kFromStart, Progress(10),
+                          Reading({Seen("Arvan", 1, 1)}, 10)),
+            Outcome::Stored);
+  EXPECT_EQ(store->PlayersOf("zeta").size(), 1u);
+
+  // An update that meets the damage stores nothing and says so.
+  Patch(path_, 4096, std::string(ReadBytes(path_).size() - 4096, '\x02'));
+  Patch(path_, 24, "\x6F\x6F\x6F\x6F");
+  EXPECT_EQ(store->Update("zeta", "Miri", "log1", From(10), Progress(20),
+                          Reading({Seen("Bolo", 2, 12)}, 20)),
+            Outcome::Rebuilt);
+  EXPECT_NE(store->TakeNote(), "");
+  EXPECT_TRUE(store->PlayersOf("zeta").empty());
+}
+
+TEST_F(SightingStoreTest, AFolderThatCannotBeWrittenGivesAClearError) {
+  // No folder can be made where a file is in the way.
+  testenv::WriteFile(tmp_.file("file"), "x");
+  SightingStore::OpenResult none = SightingStore::Open(tmp_.file("file") + kSep + "sightings.db");
+  EXPECT_FALSE(none.store);
+  EXPECT_NE(none.note.find("Unable to make the folder of the sightings database"),
+            std::string::npos)
+      << none.note;
+
+  MakeStore(3);
+  auto store = OpenStore();
+#ifdef _WIN32
+  const std::wstring wide(path_.begin(), path_.end());  // an ASCII path
+  ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY));
+  store = OpenStore();  // opened again: read-only now
+#else
+  if (!testenv::SetImmutable(path_, true) || !testenv::SetImmutable(folder_, true))
+    GTEST_SKIP() << "no immutable flag on this file system";
+#endif
+  try {
+    store->Update("zeta", "Miri", "log1", From(5000), Progress(6000),
+                  Reading({Seen("Zed", 1, 5500)}, 6000));
+    ADD_FAILURE() << "an update of a database that cannot be written was stored";
+  } catch (const gamefiles::SightingStoreError& e) {
+    EXPECT_NE(std::string(e.what()).find("Unable to use the sightings database " + path_ + ": "),
+              std::string::npos)
+        << e.what();
+  }
+  // What it held is still there.
+  EXPECT_EQ(store->PlayersOf("zeta").size(), 3u);
+  EXPECT_EQ(store->TakeNote(), "");
+#ifdef _WIN32
+  SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+#else
+  testenv::SetImmutable(folder_, false);
+  testenv::SetImmutable(path_, false);
+#endif
+}
+
+// Two copies of the program storing at the same moment: the second waits for
+// the first, and both readings are kept.
+constexpr int kPlayersPerCopy = 20000;
+
+bool StoreOneLog() {
+  const char* path = std::getenv("SIGHTINGS_TEST_DB");
+  const char* log = std::getenv("SIGHTINGS_TEST_LOG");
+  if (!path || !log) return false;
+  SightingStore::OpenResult opened = SightingStore::Open(path);
+  if (!opened.store) return false;
+  std::vector<Sighting> seen;
+  for (int i = 0; i < kPlayersPerCopy; ++i)
+    seen.push_back(Seen(std::string(log) + "x" + std::to_string(i), i, i));
+  return opened.store->Update("zeta", log, log, kFromStart, Progress(100), Reading(seen, 100)) ==
+         Outcome::Stored;
+}
+childproc::Role storeOneLog("sightings-store-one-log", StoreOneLog);
+
+TEST_F(SightingStoreTest, TwoCopiesStoringAtOnceBothSucceed) {
+  OpenStore();  // made first, so that both copies find the tables
+  childproc::Env env{{"SIGHTINGS_TEST_DB", path_}};
+  env.push_back({"SIGHTINGS_TEST_LOG", "Miri"});
+  const childproc::Child first = childproc::StartSelf("sightings-store-one-log", env);
+  env.back().second = "Tavi";
+  const childproc::Child second = childproc::StartSelf("sightings-store-one-log", env);
+  EXPECT_EQ(childproc::WaitChild(first), childproc::kTrue);
+  EXPECT_EQ(childproc::WaitChild(second), childproc::kTrue);
+  const auto players = OpenStore()->PlayersOf("zeta");
+  EXPECT_EQ(players.size(), 2u * kPlayersPerCopy);
+  EXPECT_TRUE(Find(players, "Mirix19999"));
+  EXPECT_TRUE(Find(players, "Tavix19999"));
+}
+
+}  // namespace
