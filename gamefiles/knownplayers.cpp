@@ -38,12 +38,16 @@ PlayerInfo ReadPlayerInfo(const std::string& path,
   const std::string section = "PlayerInfo." + playerName;
   // "unknown" stands only for a missing key: a key written with an empty value
   // says the sibling tool knows the field is empty.
+  PlayerInfo info;
   const auto field = [&](std::string_view key) {
-    return text.Value(section, key).value_or("unknown");
+    std::optional<std::string> value = text.Value(section, key);
+    if (value) info.recorded = true;
+    return value.value_or("unknown");
   };
 
-  PlayerInfo info;
-  const std::string gm = text.Value(section, "GM").value_or("");
+  const std::optional<std::string> gmValue = text.Value(section, "GM");
+  if (gmValue) info.recorded = true;
+  const std::string gm = gmValue.value_or("");
   info.name = gm.empty() ? playerName : "* " + gm + " * " + playerName;
   info.playerClass = field("Class");
   info.level = field("Level");

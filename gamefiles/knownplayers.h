@@ -29,6 +29,7 @@ std::vector<std::string> PlayersKnownTo(const std::string& path,
 struct PlayerInfo {
   std::string name;  // "* GM * Name" when GM is set, else the name
   std::string playerClass, level, race, guild, logDate;  // "unknown" if absent
+  bool recorded = false;  // the file has a record of the player
 };
 PlayerInfo ReadPlayerInfo(const std::string& path,
                           const std::string& playerName);

@@ -1,6 +1,7 @@
 #pragma once
 // Names in the game's files, the registry and file names compare ignoring
 // the letter case of A to Z only, the same on every system and code page.
+#include <string>
 #include <string_view>
 
 namespace platform::ascii {
@@ -21,6 +22,12 @@ inline bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
   for (size_t i = 0; i + part.size() <= text.size(); ++i)
     if (EqualIgnoringCase(text.substr(i, part.size()), part)) return true;
   return false;
+}
+
+inline std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = Fold(c);
+  return lower;
 }
 
 // Blanks around INI and registry names and values.

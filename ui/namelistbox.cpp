@@ -24,8 +24,9 @@ int NameListModel::rowCount(const QModelIndex& parent) const {
 
 QVariant NameListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= ShownCount()) return QVariant();
-  if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-    return FromCodePage(names_.At(IndexAt(index.row())));
+  const std::string& name = names_.At(IndexAt(index.row()));
+  if (role == Qt::ToolTipRole && toolTip_) return toolTip_(name);
+  if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return FromCodePage(name);
   return QVariant();
 }
 
@@ -401,6 +402,20 @@ std::vector<int> NameListBox::AllSelected() const {
   std::merge(shown.begin(), shown.end(), hiddenSelected_.begin(), hiddenSelected_.end(),
              std::back_inserter(all));
   return all;
+}
+
+void NameListBox::SelectAsUser(const std::vector<int>& indexes) {
+  ++programmatic_;
+  const int row = indexes.empty() ? -1 : model_->RowOf(indexes.front());
+  if (row >= 0) selectionModel()->setCurrentIndex(model_->index(row), QItemSelectionModel::NoUpdate);
+  SelectIndexes(indexes);
+  if (row >= 0) scrollTo(model_->index(row));
+  --programmatic_;
+  emit userSelectionChanged();
+}
+
+void NameListBox::SetToolTips(std::function<QString(const std::string& name)> toolTip) {
+  model_->SetToolTips(std::move(toolTip));
 }
 
 void NameListBox::SelectIndexes(const std::vector<int>& indexes) {

@@ -57,6 +57,9 @@ class NameListModel : public QAbstractListModel {
   // Shows the names at `indexes`, those `filter` lets through (all for an
   // empty filter).
   void Show(gamefiles::NameFilter filter, std::vector<int> indexes);
+  void SetToolTips(std::function<QString(const std::string& name)> toolTip) {
+    toolTip_ = std::move(toolTip);
+  }
 
  private:
   // Where a list index stands or would stand among the shown indexes.
@@ -67,6 +70,7 @@ class NameListModel : public QAbstractListModel {
   gamefiles::NameList names_;
   gamefiles::NameFilter filter_;
   std::vector<int> shown_;  // while filtered
+  std::function<QString(const std::string& name)> toolTip_;
 };
 
 class NameListBox : public QListView {
@@ -122,6 +126,11 @@ class NameListBox : public QListView {
 
   // The selected names shown, in their order.
   std::vector<std::string> SelectedNames() const;
+  // Selects exactly these list indexes (ascending), as a user's selection,
+  // the first of them current.
+  void SelectAsUser(const std::vector<int>& indexes);
+  // The tooltip over a name; without one, the name itself.
+  void SetToolTips(std::function<QString(const std::string& name)> toolTip);
   // Puts them on the clipboard, one a line (Ctrl+C); nothing when none is
   // selected.
   void CopySelected();

@@ -6,8 +6,10 @@
 #include <QStyle>
 
 #include "gamefiles/knownplayers.h"
+#include "gamefiles/sightingline.h"
 #include "ui/forms.h"
 #include "ui/guard.h"
+#include "ui/seentext.h"
 #include "ui/text.h"
 
 TfInfo* fInfo = nullptr;
@@ -35,7 +37,7 @@ TfInfo::TfInfo(QWidget* parent) : PlacedDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
                  Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFont(DialogFont());
-  setFixedSize(351, 205);
+  setFixedSize(351, 233);
   move(394, 275);
 
   eName = Row(this, "Name:", 8, 12, 64, 275, "eName");
@@ -44,22 +46,37 @@ TfInfo::TfInfo(QWidget* parent) : PlacedDialog(parent) {
   eRace = Row(this, "Race:", 8, 68, 64, 275, "eRace");
   eGuild = Row(this, "Guild:", 8, 96, 64, 275, "eGuild");
   eLogDate = Row(this, "As of:", 8, 124, 64, 275, "eLogDate");
+  eLastSeen = Row(this, "Last seen:", 0, 152, 64, 275, "eLastSeen");
 
   BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this);
   BitBtn1->setObjectName("BitBtn1");
-  BitBtn1->setGeometry(138, 164, 75, 25);
+  BitBtn1->setGeometry(138, 192, 75, 25);
   BitBtn1->setDefault(true);
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void TfInfo::ReadPlayerInfo() {
   gamefiles::PlayerInfo info = gamefiles::ReadPlayerInfo(InfoFile, PlayerName);
+  // Without a record of the file, the latest listing that showed the
+  // player openly speaks for them.
+  if (!info.recorded && Seen && Seen->hasFields) {
+    const auto orUnknown = [](const std::string& text) {
+      return text.empty() ? std::string("unknown") : text;
+    };
+    info.playerClass = orUnknown(Seen->fields.playerClass);
+    info.level = orUnknown(Seen->fields.level);
+    info.race = orUnknown(Seen->fields.race);
+    info.guild = orUnknown(Seen->fields.guild);
+    info.logDate = orUnknown(gamefiles::DateText(Seen->fieldsSeen));
+  }
   eName->setText(FromCodePage(info.name));
   eClass->setText(FromCodePage(info.playerClass));
   eLevel->setText(FromCodePage(info.level));
   eRace->setText(FromCodePage(info.race));
   eGuild->setText(FromCodePage(info.guild));
   eLogDate->setText(FromCodePage(info.logDate));
+  eLastSeen->setText(LastSeenText(Seen, true));
+  eLastSeen->setCursorPosition(0);
 }
 
 void TfInfo::FormActivate() {

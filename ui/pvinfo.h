@@ -1,6 +1,9 @@
 #pragma once
-// TfInfo: what the known-players file records about one player.
+// TfInfo: what the known-players file records about one player, and what
+// the chat logs' who-listings showed of them.
 #include <string>
+
+#include "gamefiles/sightings.h"
 
 #include "ui/placeddialog.h"
 
@@ -15,6 +18,8 @@ class TfInfo : public PlacedDialog {
   // Set by the main window before every showing.
   std::string InfoFile;    // full path of the known-players file
   std::string PlayerName;  // exactly as the list item reads
+  // What the logs tell of the player: null when they never showed them.
+  const gamefiles::PlayerSeen* Seen = nullptr;
 
   QLineEdit* eName;
   QLineEdit* eClass;
@@ -22,6 +27,7 @@ class TfInfo : public PlacedDialog {
   QLineEdit* eRace;
   QLineEdit* eGuild;
   QLineEdit* eLogDate;
+  QLineEdit* eLastSeen;
   QPushButton* BitBtn1;
 
   void ReadPlayerInfo();

@@ -18,6 +18,7 @@
 
 #include "folderdialog/folderdialog.h"
 #include "gamefiles/listfile.h"
+#include "gamefiles/sightingstore.h"
 #include "platform/files.h"
 #include "tarnlib/cmdline.h"
 #include "tarnlib/entries.h"
@@ -279,6 +280,7 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent) {
     eFilter->selectAll();
   });
   ConnectNameTransfers();
+  ConnectSightings();
 
   // Nothing lost to the game or a slip: restore, the watch on the shown
   // files and the look for the running game.

@@ -6,10 +6,12 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "gamefiles/listsave.h"
+#include "gamefiles/seenplayers.h"
 
 class QAction;
 class QComboBox;
@@ -23,8 +25,12 @@ class FilterBox;
 class ListWatch;
 class NameListBox;
 class TBrowseForFolderDialog;
+namespace platform {
+struct FileLook;
+}
 namespace gamefiles {
 class KnownPlayers;
+class SightingStore;
 struct ImportResult;
 struct ScanCallbacks;
 enum class ScanResult;
@@ -157,6 +163,21 @@ class TfMain : public QWidget {
   QAction* Copy3;
   QAction* Paste3;
 
+  // ---- who the chat logs showed, and when (pvmain_sightings.cpp) ----
+  // "Select Names Not Seen Since..." of the friends and of the ignored list.
+  QAction* SelectUnseen1;
+  QAction* SelectUnseen2;
+  // What the selected server's chat logs tell of `name`, as the store held
+  // it when last looked at; null when they never showed the player.
+  const gamefiles::PlayerSeen* SeenOf(const std::string& name);
+  // Reads what the selected server's logs gained since, the window
+  // answering and Stop ending it; false when stopped.
+  bool UpdateSightings();
+  // Asks how long, then selects the list's names not seen since then.
+  void SelectNotSeenSince(NameListBox* list);
+  // Selects the names of `list` not seen since `since` (local time).
+  void SelectNotSeenSince(NameListBox* list, gamefiles::LogTime since);
+
   // ---- event handlers ----
   void FormCreate();
   void FormActivate();
@@ -257,7 +278,9 @@ class TfMain : public QWidget {
   // given to the import list; `steps` run in it as one build. False when a
   // read failed, which the status line then says.
   bool RunAsBuild(const std::function<void()>& steps);
-  void EnterBuildState();
+  // `forImport`: the build adds to the import list (a reading of the
+  // sightings alone leaves it alone).
+  void EnterBuildState(bool forImport = true);
   void LeaveBuildState();
   // Scans one chat log, or one text of names, as a build scans a log. A read
   // that fails midway ends the build as Stop does, keeping the names found.
@@ -274,6 +297,22 @@ class TfMain : public QWidget {
   void PasteNames(ListCommands& c, const std::vector<std::string>& names, NameListBox* from);
   void AddNamesToImport(const std::vector<std::string>& names);
   void ImportDroppedFiles(const QStringList& paths);
+
+  // The sightings: the store, opened at the first need (null when it cannot
+  // be), and what it holds of the server last looked at.
+  void ConnectSightings();
+  gamefiles::SightingStore* Sightings();
+  std::string SelectedServer() const;
+  void LoadSeenPlayers();
+  // Stores what a build's reading of a whole chat log showed.
+  void StoreLogSightings(const std::string& entry, const std::string& path,
+                         const platform::FileLook& before, const gamefiles::LogSightings& read);
+  void SayStoreProblem(const std::string& words);
+  std::unique_ptr<gamefiles::SightingStore> sightingStore_;
+  bool sightingStoreOpened_ = false;
+  std::string seenServer_;   // the server `seen_` holds
+  bool seenLoaded_ = false;
+  gamefiles::SeenPlayers seen_;
 
   bool activationQueued_ = false;
   bool building_ = false;

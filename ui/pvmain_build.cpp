@@ -21,6 +21,7 @@
 #include "gamefiles/knownplayers.h"
 #include "gamefiles/listrules.h"
 #include "gamefiles/nametextfile.h"
+#include "platform/filelook.h"
 #include "platform/files.h"
 #include "tarnlib/entries.h"
 #include "tarnlib/settings.h"
@@ -98,7 +99,7 @@ bool TfMain::RunAsBuild(const std::function<void()>& steps) {
   return !readFailed;
 }
 
-void TfMain::EnterBuildState() {
+void TfMain::EnterBuildState(bool forImport) {
   SetScreenCursor(ScreenCursor::AppStart);
   building_ = true;
   captionBeforeBuild_ = windowTitle();
@@ -122,8 +123,10 @@ void TfMain::EnterBuildState() {
   saveCancelBefore_[1] = bCancel->isEnabled();
   bSave->setEnabled(false);
   bCancel->setEnabled(false);
-  if (ImportListStale) cImport->Clear();
-  ImportListStale = false;
+  if (forImport) {
+    if (ImportListStale) cImport->Clear();
+    ImportListStale = false;
+  }
   // This build reads again: an earlier one's failed read is no longer news.
   if (!readFailure_.isEmpty() && gStatusPanel->text() == readFailure_)
     gStatusPanel->setText(statusBeforeFailure_);
@@ -211,7 +214,19 @@ void TfMain::ImportKnownPlayers(const std::string& entry, const gamefiles::Known
 
 void TfMain::ImportFromLog(const std::string& entry) {
   const std::string fileName = gamefiles::LogFileName(entry);
-  ImportLogFile(platform::FindFile(GameDir, fileName), FromFileName(fileName));
+  const std::string path = platform::FindFile(GameDir, fileName);
+  // The same pass keeps what the log's listings tell of each player.
+  const platform::FileLook before = platform::LookAtFile(path);
+  gamefiles::SightingsRequest sightings;
+  const gamefiles::ScanResult result =
+      ImportScanned(FromFileName(fileName), [&](const gamefiles::ScanCallbacks& callbacks) {
+        gamefiles::ScanCallbacks withSightings = callbacks;
+        withSightings.sightings = &sightings;
+        return gamefiles::ScanChatLog(path, withSightings);
+      });
+  if (result == gamefiles::ScanResult::Finished && before.exists) {
+    StoreLogSightings(entry, path, before, sightings.result);
+  }
 }
 
 gamefiles::ScanResult TfMain::ImportLogFile(const std::string& path, const QString& shownName) {
@@ -307,7 +322,10 @@ void TfMain::ShowPlayerInfo(const std::string& player) {
   fInfo->InfoFile = platform::FindFile(
       GameDir, gamefiles::KnownPlayersFileName(SelectedEntry()));
   fInfo->PlayerName = player;
+  UpdateSightings();
+  fInfo->Seen = SeenOf(player);
   fInfo->exec();
+  fInfo->Seen = nullptr;
 }
 
 void TfMain::cFriendsDblClick() {

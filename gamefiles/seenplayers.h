@@ -1,0 +1,32 @@
+#pragma once
+// What the chat logs of the selected server tell of its players, at hand for
+// the window: found by name ignoring the letter case of A to Z, as the game
+// treats player names.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "gamefiles/sightings.h"
+
+namespace gamefiles {
+
+class SeenPlayers {
+ public:
+  void Assign(std::vector<PlayerSeen> players);
+  void Clear() { byName_.clear(); }
+  std::size_t Count() const { return byName_.size(); }
+
+  // Null for a player the logs never showed.
+  const PlayerSeen* Find(std::string_view name) const;
+
+  // Of `names`, the places of those not seen since `since`: never seen, or
+  // seen last before it, or at a time the log's stamps do not tell.
+  std::vector<int> NotSeenSince(const std::vector<std::string>& names, LogTime since) const;
+
+ private:
+  std::unordered_map<std::string, PlayerSeen> byName_;  // keyed by the name in lower case
+};
+
+}  // namespace gamefiles
