@@ -18,12 +18,12 @@ cmake --build "$build" --target fuzz_all -j"$jobs" >/dev/null
 
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] ||
-  targets=(profile regfile chatlog entries cmdline namemarker winereg steamfiles nametext)
+  targets=(profile regfile chatlog entries cmdline namemarker winereg steamfiles nametext sightings)
 
 # Longer inputs where a line or a file can cross the scanner's 4096-byte blocks.
 max_len() {
   case "$1" in
-    chatlog) echo 20000 ;;
+    chatlog | sightings) echo 20000 ;;
     *) echo 4096 ;;
   esac
 }

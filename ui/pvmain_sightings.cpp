@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QShortcut>
 
+#include <chrono>
+
 #include "gamefiles/filenames.h"
 #include "gamefiles/listrules.h"
 #include "gamefiles/sightingline.h"
@@ -136,7 +138,8 @@ bool TfMain::UpdateSightings() {
     Label9->hide();
     LeaveBuildState();
   }
-  LoadSeenPlayers();
+  // The players are read again only when a log gave something new.
+  if (entered || !seenLoaded_ || seenServer_ != server) LoadSeenPlayers();
   return end == gamefiles::UpdateEnd::Done;
 }
 

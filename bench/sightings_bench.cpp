@@ -1,0 +1,150 @@
+// What keeping the sightings costs, on a generated chat log:
+//
+//   sightings_bench LOG WORKDIR
+//
+// 1. the build's scan of LOG without sightings against the same scan keeping
+//    them and storing them into an empty database (the first reading), by
+//    turns, three of each: medians and their ratio;
+// 2. the database's size after the first reading, and how many players;
+// 3. a copy of LOG in WORKDIR read once, then 10 MiB of LOG's first lines
+//    appended to it, and the update that reads what it gained;
+// 4. reading the server's players from the database and making them ready
+//    for the window (what the player info dialog waits for when nothing new
+//    was written);
+// 5. the peak memory of each scan, each run in a process of its own.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "gamefiles/chatlog.h"
+#include "gamefiles/seenplayers.h"
+#include "gamefiles/sightingstore.h"
+#include "gamefiles/sightingupdate.h"
+#include "platform/filelook.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The build's scan: names into a counter, the window's turns doing nothing.
+gamefiles::ScanCallbacks BuildCallbacks(long long& names) {
+  gamefiles::ScanCallbacks callbacks;
+  callbacks.onNames = [&names](std::vector<std::string> found) {
+    names += static_cast<long long>(found.size());
+  };
+  callbacks.breathe = [] {};
+  return callbacks;
+}
+
+double ScanPlain(const std::string& log) {
+  long long names = 0;
+  const auto start = Clock::now();
+  gamefiles::ScanChatLog(log, BuildCallbacks(names));
+  return Since(start);
+}
+
+// The scan keeping sightings, and their storing into a new database.
+double ScanKeeping(const std::string& log, const std::string& db, std::size_t* players = nullptr) {
+  std::filesystem::remove(db);
+  long long names = 0;
+  const auto start = Clock::now();
+  gamefiles::SightingStore::OpenResult opened = gamefiles::SightingStore::Open(db);
+  const platform::FileLook before = platform::LookAtFile(log);
+  gamefiles::SightingsRequest request;
+  gamefiles::ScanCallbacks callbacks = BuildCallbacks(names);
+  callbacks.sightings = &request;
+  gamefiles::ScanChatLog(log, callbacks);
+  gamefiles::StoreWholeReading(*opened.store, "bench", {"Reader", log}, before, request.result);
+  if (players) *players = request.result.players.size();
+  return Since(start);
+}
+
+// Peak resident memory in KiB of `work` run in a child process.
+template <class Work>
+long PeakKiB(Work work) {
+  const pid_t child = fork();
+  if (child == 0) {
+    work();
+    _exit(0);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  return usage.ru_maxrss;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: sightings_bench LOG WORKDIR\n");
+    return 2;
+  }
+  const std::string log = argv[1];
+  const std::string work = argv[2];
+  std::filesystem::create_directories(work);
+  const std::string db = work + "/sightings.db";
+
+  std::vector<double> plain, keeping;
+  std::size_t players = 0;
+  for (int i = 0; i < 3; ++i) {
+    plain.push_back(ScanPlain(log));
+    keeping.push_back(ScanKeeping(log, db, &players));
+  }
+  std::printf("build scan: %.3f s without sightings, %.3f s keeping and storing them (first "
+              "reading into an empty database); ratio %.3f\n",
+              Median(plain), Median(keeping), Median(keeping) / Median(plain));
+  std::printf("database: %ju bytes for %zu players of one log\n",
+              static_cast<std::uintmax_t>(std::filesystem::file_size(db)), players);
+
+  // The update after 10 MiB more.
+  const std::string copy = work + "/eqlog_Reader_bench.txt";
+  std::filesystem::copy_file(log, copy, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::remove(db);
+  gamefiles::SightingStore::OpenResult opened = gamefiles::SightingStore::Open(db);
+  gamefiles::ScanCallbacks none;
+  gamefiles::UpdateSightings(*opened.store, "bench", {{"Reader", copy}}, none, nullptr);
+  {
+    std::ifstream in(log, std::ios::binary);
+    std::string more(10u << 20, '\0');
+    in.read(more.data(), static_cast<std::streamsize>(more.size()));
+    more.resize(more.rfind('\n') + 1);
+    std::ofstream out(copy, std::ios::binary | std::ios::app);
+    out.write(more.data(), static_cast<std::streamsize>(more.size()));
+  }
+  auto start = Clock::now();
+  gamefiles::UpdateSightings(*opened.store, "bench", {{"Reader", copy}}, none, nullptr);
+  std::printf("update after 10 MiB appended: %.1f ms\n", Since(start) * 1000);
+  start = Clock::now();
+  gamefiles::UpdateSightings(*opened.store, "bench", {{"Reader", copy}}, none, nullptr);
+  const double look = Since(start);
+  start = Clock::now();
+  gamefiles::SeenPlayers seen;
+  seen.Assign(opened.store->PlayersOf("bench"));
+  std::printf("nothing new: look %.1f ms; %zu players read and made ready %.1f ms\n", look * 1000,
+              seen.Count(), Since(start) * 1000);
+  std::filesystem::remove(copy);
+
+  const long plainKiB = PeakKiB([&] { ScanPlain(log); });
+  const long keepingKiB = PeakKiB([&] { ScanKeeping(log, db); });
+  std::printf("peak memory: %ld KiB without sightings, %ld KiB keeping them (+%ld KiB)\n",
+              plainKiB, keepingKiB, keepingKiB - plainKiB);
+  return 0;
+}
