@@ -3,6 +3,7 @@
 // shown in the lists' tooltips, the player info dialog and the selection of
 // names not seen for a while.
 #include <QAction>
+#include <QApplication>
 #include <QDate>
 #include <QKeySequence>
 #include <QLabel>
@@ -117,7 +118,9 @@ bool TfMain::UpdateSightings() {
   // is entered only once a log has something to read.
   bool entered = false;
   gamefiles::ScanCallbacks callbacks;
-  callbacks.breathe = [this] { Breathe(); };
+  // The window's turns, without a build's counter and caption: no name
+  // joins the import list.
+  callbacks.breathe = [] { QApplication::processEvents(QEventLoop::AllEvents); };
   callbacks.breatheEvery = kBreatheInterval;
   callbacks.stopRequested = &StopRequested;
   gamefiles::UpdateEnd end = gamefiles::UpdateEnd::Done;
