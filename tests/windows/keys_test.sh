@@ -63,13 +63,13 @@ wait_for() {
   done
   return 1
 }
-# Presses KEY on the shown window TITLE; sets ms to how many milliseconds the
-# window stayed on the screen after it.
+# Presses KEY on the shown window TITLE (the WHAT of a failure); sets ms to
+# how many milliseconds the window stayed on the screen after it.
 close_with() {
-  local window
+  local window what="${3:-window '$1'}"
   window="$(shown "$1")"
-  [ -n "$window" ] || fail "no window '$1' to close with $2"
-  ms="$("$work/keygone" "$window" "$2" 30000)" || fail "$2 left the window '$1' open"
+  [ -n "$window" ] || fail "no $what to close with $2"
+  ms="$("$work/keygone" "$window" "$2" 30000)" || fail "$2 left the $what open"
 }
 median() { printf '%s\n' "$@" | sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 
@@ -166,7 +166,7 @@ all=()
 # closes WHAT TITLE KEY: presses the key on the dialog, records how long it
 # stayed on the screen and holds that to the limit.
 closes() {
-  close_with "$2" "$3"
+  close_with "$2" "$3" "$1"
   figures+=("$1: $ms ms")
   all+=("$ms")
   [ "$ms" -lt "$LIMIT_MS" ] ||
