@@ -18,7 +18,7 @@ build="$(cd "$1" && pwd)"
 demo="$(cd "$2" && pwd)"
 plain="$3"
 LIMIT_MS=500
-# A typing pause and the wait before the first key into a new window.
+# The pause between two keys of a person typing.
 pace() { sleep 0.08; }
 
 work="$build/keys-test"
