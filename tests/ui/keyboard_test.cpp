@@ -6,6 +6,7 @@
 #include <QWindow>
 
 #include "tarnlib/messages.h"
+#include "ui/buttonkeys.h"
 #include "window_fixture.h"
 
 namespace {
@@ -215,6 +216,37 @@ TEST_F(KeyboardTest, EnterOnEachDialogsCancelCancels) {
   Click(fMain->bExit);
   EXPECT_TRUE(fMain->isVisible());
   EXPECT_EQ(testenv::ReadFile(ListFile("Soandso", "zeta")), before);
+}
+
+// A press that the system marks as a repeat is a held Enter only while it
+// follows the last Enter closely with no other key between; else it is a new
+// press whose release never came (under Wine, the release of the Enter that
+// closed a dialog), and it presses the button.
+TEST(ButtonKeysTest, AHeldEnterPressesOnceAPressAfterALostReleasePresses) {
+  InstallButtonKeys();
+  QPushButton button("Go");
+  int clicks = 0;
+  QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+  button.show();
+  struct Key { Qt::Key key; bool repeat; quint64 ms; int clicksAfter; };
+  const Key keys[] = {
+      {Qt::Key_Return, false, 10000, 1},  // pressed
+      {Qt::Key_Return, true, 10500, 1},   // held: the first repeat
+      {Qt::Key_Return, true, 10530, 1},   // held on
+      {Qt::Key_Return, true, 14000, 2},   // long after: its release was lost
+      {Qt::Key_Return, true, 14400, 2},   // held again
+      {Qt::Key_Tab, false, 14500, 2},     // another key ends any holding
+      {Qt::Key_Return, true, 14600, 3},   // so this is a new press
+      {Qt::Key_Shift, false, 14700, 3},   // a modifier does not end it
+      {Qt::Key_Return, true, 14750, 3},
+  };
+  for (const Key& k : keys) {
+    QKeyEvent press(QEvent::KeyPress, k.key, Qt::NoModifier,
+                    k.key == Qt::Key_Return ? QString("\r") : QString(), k.repeat);
+    press.setTimestamp(k.ms);
+    QApplication::sendEvent(&button, &press);
+    EXPECT_EQ(clicks, k.clicksAfter) << "at " << k.ms << " ms";
+  }
 }
 
 TEST_F(KeyboardTest, ServerWarningAnsweredByKeyboard) {
