@@ -95,7 +95,8 @@ class SightingStore {
   // the latest sighting by time (a time beats none), with its zone and the
   // character whose log it was in; the latest fields by their time; the
   // listings of all logs summed. Of sightings at the same time, the one of
-  // the log stored last wins.
+  // the log first stored last wins. One row per player is read: what the
+  // logs give together is kept up to date by each update.
   std::vector<PlayerSeen> PlayersOf(const std::string& server);
 
   // Drops a log that is gone, with its sightings.
@@ -122,6 +123,7 @@ class SightingStore {
   void Exec(const char* sql);
   sqlite3_stmt* Prepared(const char* sql);
   std::optional<std::int64_t> ServerId(const std::string& server, bool make);
+  void Recombine(std::int64_t serverId, std::vector<std::string> keys);
   template <typename Result, typename Work>
   Result Guarded(Result whenRebuilt, Work work);
 

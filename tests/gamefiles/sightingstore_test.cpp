@@ -237,7 +237,7 @@ TEST_F(SightingStoreTest, ThePlayersOfAServerCombineItsLogs) {
                                   10)),
             Outcome::Stored);
   // Tavi's: Arvan earlier but with later fields; Bolo at a time, which beats
-  // none; Eryn at the same time as in Miri's, stored later: Tavi's wins.
+  // none; Eryn at the same time as in Miri's: the log first stored later wins.
   ASSERT_EQ(store->Update("zeta", "Tavi", "b", kFromStart, Progress(10),
                           Reading({WithFields(Seen("arvan", 95, 1, "Felwithe", 3), 95, "51"),
                                    Seen("BOLO", 5, 2, "Rivervale"), Seen("Eryn", 70, 3, "Surefall")},
