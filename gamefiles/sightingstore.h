@@ -14,9 +14,14 @@
 // The database is a cache of the logs: one that is damaged, or of a newer
 // layout than this program's, is moved aside and an empty one made, and the
 // logs are then read again from their start. Each update is one SQLite
-// transaction (rollback journal), so a crash or another copy of the program
-// never leaves one half-written; a second copy waits for the first one's
-// update (a few seconds at most) instead of failing.
+// transaction, so a crash or another copy of the program never leaves one
+// half-written; a second copy waits for the first one's update (a few
+// seconds at most) instead of failing. SQLite's rollback journal, not its
+// write-ahead log: updates are few (one per log read), and the journal
+// needs no shared memory beside the file, which not every file system a
+// profile folder is on (a network drive, Wine's) gives.
+//
+// A store is used by one thread at a time.
 //
 // Failures that are not damage (a folder that cannot be written, a full
 // disk, another program holding the database too long) throw
