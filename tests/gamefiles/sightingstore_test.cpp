@@ -1,6 +1,7 @@
 #include "gamefiles/sightingstore.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -358,6 +359,14 @@ TEST_F(SightingStoreTest, AFolderThatCannotBeWrittenGivesAClearError) {
 #ifdef _WIN32
   const std::wstring wide(path_.begin(), path_.end());  // an ASCII path
   ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY));
+  HANDLE writer = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (writer != INVALID_HANDLE_VALUE) {
+    // Wine lets root write a read-only file.
+    CloseHandle(writer);
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+    GTEST_SKIP() << "this system lets a read-only file be written";
+  }
   store = OpenStore();  // opened again: read-only now
 #else
   if (!testenv::SetImmutable(path_, true) || !testenv::SetImmutable(folder_, true))
@@ -381,6 +390,30 @@ TEST_F(SightingStoreTest, AFolderThatCannotBeWrittenGivesAClearError) {
   testenv::SetImmutable(folder_, false);
   testenv::SetImmutable(path_, false);
 #endif
+}
+
+// Another program that holds the database longer than an update waits.
+TEST_F(SightingStoreTest, ADatabaseHeldTooLongGivesAClearError) {
+  MakeStore(3);
+  auto store = OpenStore();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const LogSightings read = Reading({Seen("Zed", 1, 5500)}, 6000);
+  try {
+    store->Update("zeta", "Miri", "log1", From(5000), Progress(6000), read);
+    ADD_FAILURE() << "an update of a database held by another program was stored";
+  } catch (const gamefiles::SightingStoreError& e) {
+    EXPECT_NE(std::string(e.what()).find(path_ + ": database is locked"), std::string::npos)
+        << e.what();
+  }
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  // Nothing was lost, and the reading can be stored now.
+  EXPECT_EQ(store->PlayersOf("zeta").size(), 3u);
+  EXPECT_EQ(store->Update("zeta", "Miri", "log1", From(5000), Progress(6000), read),
+            Outcome::Stored);
+  EXPECT_EQ(store->PlayersOf("zeta").size(), 4u);
 }
 
 // Two copies of the program storing at the same moment: the second waits for
