@@ -23,6 +23,12 @@
 //
 // A store is used by one thread at a time.
 //
+// Reading a log on:
+//   const platform::FileLook look = platform::LookAtFile(logPath);
+//   const ReadStart start = NextReading(look, store.ProgressOf(server, logPath));
+//   LogSightings read = ...the log read from start.offset...;
+//   store.Update(server, character, logPath, start, ProgressAfter(look, read), read);
+//
 // Failures that are not damage (a folder that cannot be written, a full
 // disk, another program holding the database too long) throw
 // SightingStoreError with words for the user; the store stays usable and

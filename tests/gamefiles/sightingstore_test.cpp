@@ -155,6 +155,17 @@ TEST_F(SightingStoreTest, KeepsWhatEachLogShowedAndHowFarItWasRead) {
   EXPECT_TRUE(store->PlayersOf("beta").empty());
 }
 
+// A profile folder may hold any character.
+TEST_F(SightingStoreTest, OpensInAFolderWithAnyCharacterInItsPath) {
+  const std::string folder = tmp_.path() + "Zo\xC3\xAB \xE6\x97\xA5\xE6\x9C\xAC";
+  const std::string path = folder + kSep + "sightings.db";
+  ASSERT_EQ(SightingStore::Open(path).store->Update("zeta", "Miri", "log1", kFromStart,
+                                                    Progress(10), Reading({}, 10)),
+            Outcome::Stored);
+  EXPECT_EQ(platform::data::Files(folder), std::vector<std::string>{"sightings.db"});
+  EXPECT_EQ(SightingStore::Open(path).store->ProgressOf("zeta", "log1"), Progress(10));
+}
+
 TEST_F(SightingStoreTest, AReadingOnMergesIntoTheLogsRows) {
   auto store = OpenStore();
   ASSERT_EQ(store->Update("zeta", "Miri", "log1", kFromStart, Progress(1000, true, 900),
