@@ -230,18 +230,18 @@ void SightingStore::Rollback() {
 }
 
 // Moves the database (and its journal) aside under a name that tells why
-// and when; returns the new name.
-std::string SightingStore::MoveAside(const std::string& why) {
+// (`kind`) and when; returns the new name. `what` says why, for the user.
+std::string SightingStore::MoveAside(const char* kind, const std::string& what) {
   Close();
   const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
                                std::chrono::system_clock::now().time_since_epoch())
                                .count();
-  const std::string base = path_ + "." + why + "-" + UtcStamp(now);
+  const std::string base = path_ + "." + kind + "-" + UtcStamp(now);
   std::string aside = base;
   std::string error;
   for (int n = 2; !data::RenameFile(path_, aside, &error); ++n) {
-    if (n > 20)
-      throw SightingStoreError("The sightings database " + path_ + " is " + why +
+    if (n > 20)  // not for a name taken
+      throw SightingStoreError("The sightings database " + path_ + " " + what +
                                " and could not be moved aside: " + error);
     aside = base + " (" + std::to_string(n) + ")";
   }
@@ -272,13 +272,13 @@ SightingStore::OpenResult SightingStore::Open(const std::string& path) {
 void SightingStore::Reopen(std::string* note) {
   Shape shape = Connect();
   if (shape == Shape::Damaged || shape == Shape::Newer || shape == Shape::Other) {
-    const char* why = shape == Shape::Damaged ? "damaged" : shape == Shape::Newer ? "newer" : "other";
-    const std::string aside = MoveAside(why);
-    *note = std::string("The sightings database ") +
-            (shape == Shape::Damaged ? "was damaged"
-             : shape == Shape::Newer ? "is of a newer version of the program"
-                                     : "was not one of this program") +
-            ": moved aside to " + aside + " and built again from the logs";
+    const char* kind = shape == Shape::Damaged ? "damaged" : shape == Shape::Newer ? "newer" : "other";
+    const std::string what = shape == Shape::Damaged ? "was damaged"
+                             : shape == Shape::Newer ? "is of a newer version of the program"
+                                                     : "is not one of this program";
+    const std::string aside = MoveAside(kind, what);
+    *note = "The sightings database " + what + ": moved aside to " + aside +
+            " and built again from the logs";
     shape = Connect();
     if (shape != Shape::Empty && shape != Shape::Ready)
       throw SightingStoreError("The sightings database " + path_ + " could not be made anew");
@@ -296,8 +296,7 @@ Result SightingStore::Guarded(Result whenRebuilt, Work work) {
     std::string note;
     try {
       // Met mid-way: the file is damaged whatever a look at it says now.
-      Close();
-      const std::string aside = MoveAside("damaged");
+      const std::string aside = MoveAside("damaged", "was damaged");
       note = "The sightings database was damaged: moved aside to " + aside +
              " and built again from the logs";
       Reopen(&note);

@@ -127,7 +127,7 @@ class SightingStore {
   Shape Connect();
   void Reopen(std::string* note);
   void MakeTables();
-  std::string MoveAside(const std::string& why);
+  std::string MoveAside(const char* kind, const std::string& what);
   void Close();
   void Rollback();
   [[noreturn]] void Fail(int rc);
