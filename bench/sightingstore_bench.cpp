@@ -18,6 +18,10 @@
 
 #include "gamefiles/sightingstore.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -30,12 +34,28 @@ struct Took {
   double wall = 0, cpu = 0;
   bool operator<(const Took& o) const { return cpu < o.cpu; }
 };
+double ProcessorMs() {
+#ifdef _WIN32
+  // std::clock counts wall time on Windows.
+  FILETIME created, ended, kernel, user;
+  GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user);
+  auto ms = [](const FILETIME& t) {
+    return static_cast<double>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) |
+                               t.dwLowDateTime) /
+           10000.0;
+  };
+  return ms(kernel) + ms(user);
+#else
+  return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+#endif
+}
+
 struct Timer {
   Clock::time_point wall = Clock::now();
-  std::clock_t cpu = std::clock();
+  double cpu = ProcessorMs();
   Took Stop() const {
     return {std::chrono::duration<double, std::milli>(Clock::now() - wall).count(),
-            1000.0 * static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC};
+            ProcessorMs() - cpu};
   }
 };
 
