@@ -41,6 +41,8 @@ qt_mingw="${PALVANE_QT_MINGW:-/opt/palvane/qt-6.4.2-mingw64}"
 if [ ! -f "$qt_mingw/lib/cmake/Qt6/Qt6Config.cmake" ]; then
   echo "No Qt for mingw-w64 in $qt_mingw (tools/qt-mingw.sh builds it): Windows leg without the windows"
 fi
+# The Windows program compiles in SQLite, made once from Debian's source.
+tools/sqlite-source.sh
 export WINEPREFIX="$PWD/build-win/wineprefix" WINEDEBUG=-all
 sh cmake/wine-prefix.sh
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null

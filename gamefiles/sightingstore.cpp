@@ -16,25 +16,30 @@ namespace {
 
 namespace data = platform::data;
 
-// Player rows are keyed by server, player and log, so that one scan of a
-// server's rows meets each player's rows side by side. Texts are BLOBs of
-// their exact bytes; offsets and sizes are stored as signed 64-bit numbers,
-// which hold any a file reaches. `updated` rises with each update, to tell
-// which of two logs was stored last.
+// A log's rows (sightings) are keyed by server, player and log, so that one
+// player's rows over a server's logs lie side by side; `players` holds what
+// they give together, made again for each player an update touches, so that
+// PlayersOf reads one row per player. Texts are BLOBs of their exact bytes;
+// offsets and sizes are stored as signed 64-bit numbers, which hold any a
+// file reaches.
 constexpr const char* kSchema[] = {
     "CREATE TABLE servers(id INTEGER PRIMARY KEY, name BLOB NOT NULL UNIQUE)",
     "CREATE TABLE logs(id INTEGER PRIMARY KEY, server INTEGER NOT NULL, path BLOB NOT NULL,"
     " character BLOB NOT NULL, size INTEGER NOT NULL, identity BLOB NOT NULL,"
     " headDigest BLOB NOT NULL, readTo INTEGER NOT NULL, inListing INTEGER NOT NULL,"
-    " openListingStart INTEGER NOT NULL, updated INTEGER NOT NULL, UNIQUE(server, path))",
+    " openListingStart INTEGER NOT NULL, UNIQUE(server, path))",
     "CREATE TABLE sightings(server INTEGER NOT NULL, key BLOB NOT NULL, log INTEGER NOT NULL,"
     " name BLOB NOT NULL, lastSeen INTEGER NOT NULL, lastOffset INTEGER NOT NULL,"
     " zone BLOB NOT NULL, hasFields INTEGER NOT NULL, fieldsSeen INTEGER NOT NULL,"
     " fieldsOffset INTEGER NOT NULL, level BLOB NOT NULL, class BLOB NOT NULL,"
     " race BLOB NOT NULL, guild BLOB NOT NULL, listings INTEGER NOT NULL,"
     " PRIMARY KEY(server, key, log)) WITHOUT ROWID",
-    // A log's rows: dropped together, and those of its open listing.
-    "CREATE INDEX sightingsOfLog ON sightings(log, lastOffset)",
+    // `log`: the log of the latest sighting, whose character saw it.
+    "CREATE TABLE players(server INTEGER NOT NULL, key BLOB NOT NULL, log INTEGER NOT NULL,"
+    " name BLOB NOT NULL, lastSeen INTEGER NOT NULL, zone BLOB NOT NULL,"
+    " hasFields INTEGER NOT NULL, fieldsSeen INTEGER NOT NULL, level BLOB NOT NULL,"
+    " class BLOB NOT NULL, race BLOB NOT NULL, guild BLOB NOT NULL,"
+    " listings INTEGER NOT NULL, PRIMARY KEY(server, key)) WITHOUT ROWID",
 };
 
 // How long an update waits for another copy of the program's.
@@ -165,8 +170,10 @@ SightingStore::Shape SightingStore::Connect() {
   if (!data::MakeFolders(Folder(path_), &why))
     throw SightingStoreError("Unable to make the folder of the sightings database " + path_ +
                              ": " + why);
+  // One thread at a time uses a store: no locking of each call.
   const int rc = sqlite3_open_v2(path_.c_str(), &db_,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
   if (rc != SQLITE_OK) {
     if (IsDamage(rc)) return Shape::Damaged;
     const std::string words = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
@@ -175,6 +182,9 @@ SightingStore::Shape SightingStore::Connect() {
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, kBusyMilliseconds);
+  // A reading updates rows all over a server's: a cache that holds them
+  // spares reading them again.
+  sqlite3_exec(db_, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
   try {
     std::int64_t layout = 0;
     {
@@ -220,18 +230,18 @@ void SightingStore::Rollback() {
 }
 
 // Moves the database (and its journal) aside under a name that tells why
-// and when; returns the new name.
-std::string SightingStore::MoveAside(const std::string& why) {
+// (`kind`) and when; returns the new name. `what` says why, for the user.
+std::string SightingStore::MoveAside(const char* kind, const std::string& what) {
   Close();
   const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
                                std::chrono::system_clock::now().time_since_epoch())
                                .count();
-  const std::string base = path_ + "." + why + "-" + UtcStamp(now);
+  const std::string base = path_ + "." + kind + "-" + UtcStamp(now);
   std::string aside = base;
   std::string error;
   for (int n = 2; !data::RenameFile(path_, aside, &error); ++n) {
-    if (n > 20)
-      throw SightingStoreError("The sightings database " + path_ + " is " + why +
+    if (n > 20)  // not for a name taken
+      throw SightingStoreError("The sightings database " + path_ + " " + what +
                                " and could not be moved aside: " + error);
     aside = base + " (" + std::to_string(n) + ")";
   }
@@ -262,13 +272,13 @@ SightingStore::OpenResult SightingStore::Open(const std::string& path) {
 void SightingStore::Reopen(std::string* note) {
   Shape shape = Connect();
   if (shape == Shape::Damaged || shape == Shape::Newer || shape == Shape::Other) {
-    const char* why = shape == Shape::Damaged ? "damaged" : shape == Shape::Newer ? "newer" : "other";
-    const std::string aside = MoveAside(why);
-    *note = std::string("The sightings database ") +
-            (shape == Shape::Damaged ? "was damaged"
-             : shape == Shape::Newer ? "is of a newer version of the program"
-                                     : "was not one of this program") +
-            ": moved aside to " + aside + " and built again from the logs";
+    const char* kind = shape == Shape::Damaged ? "damaged" : shape == Shape::Newer ? "newer" : "other";
+    const std::string what = shape == Shape::Damaged ? "was damaged"
+                             : shape == Shape::Newer ? "is of a newer version of the program"
+                                                     : "is not one of this program";
+    const std::string aside = MoveAside(kind, what);
+    *note = "The sightings database " + what + ": moved aside to " + aside +
+            " and built again from the logs";
     shape = Connect();
     if (shape != Shape::Empty && shape != Shape::Ready)
       throw SightingStoreError("The sightings database " + path_ + " could not be made anew");
@@ -286,8 +296,7 @@ Result SightingStore::Guarded(Result whenRebuilt, Work work) {
     std::string note;
     try {
       // Met mid-way: the file is damaged whatever a look at it says now.
-      Close();
-      const std::string aside = MoveAside("damaged");
+      const std::string aside = MoveAside("damaged", "was damaged");
       note = "The sightings database was damaged: moved aside to " + aside +
              " and built again from the logs";
       Reopen(&note);
@@ -362,29 +371,38 @@ SightingStore::UpdateOutcome SightingStore::Update(const std::string& server,
       Rollback();
       return UpdateOutcome::Stale;
     }
-    std::int64_t updated = 1;
-    {
-      Statement query(*this, "SELECT coalesce(max(updated), 0) + 1 FROM logs");
-      if (query.Step()) updated = query.IntAt(0);
-    }
+    // The players whose rows change, made again at the end.
+    std::vector<std::string> touched;
+    auto touchRows = [&](const char* sql, std::int64_t from) {
+      Statement query(*this, sql);
+      query.Int(1, serverId).Int(2, log->id).Int(3, from);
+      while (query.Step()) touched.emplace_back(query.BytesAt(0));
+    };
     if (log && start.fromStart) {
-      Statement(*this, "DELETE FROM sightings WHERE log = ?1").Int(1, log->id).Run();
+      touchRows("SELECT key FROM sightings WHERE server = ?1 AND log = ?2 AND lastOffset >= ?3", 0);
+      Statement(*this, "DELETE FROM sightings WHERE server = ?1 AND log = ?2")
+          .Int(1, serverId)
+          .Int(2, log->id)
+          .Run();
     } else if (log && log->inListing && !read.zoneOfEarlierListing.empty()) {
       // The count line of the listing the last reading left open: its zone
       // for the entries kept from it.
+      touchRows("SELECT key FROM sightings WHERE server = ?1 AND log = ?2 AND lastOffset >= ?3"
+                " AND length(zone) = 0",
+                Signed(log->openListingStart));
       Statement(*this,
-                "UPDATE sightings SET zone = ?1 WHERE log = ?2 AND lastOffset >= ?3"
-                " AND length(zone) = 0")
+                "UPDATE sightings SET zone = ?1 WHERE server = ?2 AND log = ?3"
+                " AND lastOffset >= ?4 AND length(zone) = 0")
           .Bytes(1, read.zoneOfEarlierListing)
-          .Int(2, log->id)
-          .Int(3, Signed(log->openListingStart))
+          .Int(2, serverId)
+          .Int(3, log->id)
+          .Int(4, Signed(log->openListingStart))
           .Run();
     }
     if (log) {
       Statement(*this,
                 "UPDATE logs SET character = ?1, size = ?2, identity = ?3, headDigest = ?4,"
-                " readTo = ?5, inListing = ?6, openListingStart = ?7, updated = ?8"
-                " WHERE id = ?9")
+                " readTo = ?5, inListing = ?6, openListingStart = ?7 WHERE id = ?8")
           .Bytes(1, character)
           .Int(2, Signed(after.size))
           .Bytes(3, after.identity)
@@ -392,14 +410,12 @@ SightingStore::UpdateOutcome SightingStore::Update(const std::string& server,
           .Int(5, Signed(after.readTo))
           .Int(6, after.inListing)
           .Int(7, Signed(after.openListingStart))
-          .Int(8, updated)
-          .Int(9, log->id)
+          .Int(8, log->id)
           .Run();
     } else {
       Statement(*this,
                 "INSERT INTO logs(server, path, character, size, identity, headDigest, readTo,"
-                " inListing, openListingStart, updated) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8,"
-                " ?9, ?10)")
+                " inListing, openListingStart) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
           .Int(1, serverId)
           .Bytes(2, logPath)
           .Bytes(3, character)
@@ -409,7 +425,6 @@ SightingStore::UpdateOutcome SightingStore::Update(const std::string& server,
           .Int(7, Signed(after.readTo))
           .Int(8, after.inListing)
           .Int(9, Signed(after.openListingStart))
-          .Int(10, updated)
           .Run();
       log = StoredLog{sqlite3_last_insert_rowid(db_)};
     }
@@ -431,9 +446,15 @@ SightingStore::UpdateOutcome SightingStore::Update(const std::string& server,
         " fieldsOffset = excluded.fieldsOffset, level = excluded.level,"
         " class = excluded.class, race = excluded.race, guild = excluded.guild,"
         " listings = listings + excluded.listings";
-    std::string key;
-    for (const Sighting& s : read.players) {
-      key = Key(s.name);
+    // In the order of the rows, so that each update goes where the last one was.
+    std::vector<std::pair<std::string, const Sighting*>> byKey;
+    byKey.reserve(read.players.size());
+    for (const Sighting& s : read.players) byKey.emplace_back(Key(s.name), &s);
+    std::stable_sort(byKey.begin(), byKey.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [key, sighting] : byKey) {
+      const Sighting& s = *sighting;
+      touched.push_back(key);
       Statement(*this, s.hasFields ? kInsertWithFields : kInsert)
           .Int(1, serverId)
           .Bytes(2, key)
@@ -452,78 +473,131 @@ SightingStore::UpdateOutcome SightingStore::Update(const std::string& server,
           .Int(15, Signed(s.listings))
           .Run();
     }
+    Recombine(serverId, std::move(touched));
     Exec("COMMIT");
     return UpdateOutcome::Stored;
   });
 }
 
+namespace {
+
+// What a player's rows give together: the latest sighting by time, then by
+// log (a higher id: a log first stored later); the latest fields likewise;
+// the listings summed.
+struct Combined {
+  std::int64_t log = 0;
+  std::string name;
+  LogTime lastSeen = kNoTime;
+  std::string zone;
+  bool hasFields = false;
+  std::int64_t fieldsLog = 0;
+  LogTime fieldsSeen = kNoTime;
+  PlayerFields fields;
+  std::uint64_t listings = 0;
+};
+
+}  // namespace
+
+// Makes the players' rows again from their sightings (in one transaction).
+void SightingStore::Recombine(std::int64_t serverId, std::vector<std::string> keys) {
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  for (const std::string& key : keys) {
+    Combined c;
+    bool any = false;
+    {
+      Statement rows(*this,
+                     "SELECT log, name, lastSeen, zone, hasFields, fieldsSeen, level, class, race,"
+                     " guild, listings FROM sightings WHERE server = ?1 AND key = ?2");
+      rows.Int(1, serverId).Bytes(2, key);
+      while (rows.Step()) {
+        const std::int64_t log = rows.IntAt(0);
+        const LogTime seen = rows.IntAt(2);
+        if (!any || std::make_pair(seen, log) > std::make_pair(c.lastSeen, c.log)) {
+          c.log = log;
+          c.name.assign(rows.BytesAt(1));
+          c.lastSeen = seen;
+          c.zone.assign(rows.BytesAt(3));
+        }
+        const LogTime fieldsSeen = rows.IntAt(5);
+        if (rows.IntAt(4) != 0 &&
+            (!c.hasFields ||
+             std::make_pair(fieldsSeen, log) > std::make_pair(c.fieldsSeen, c.fieldsLog))) {
+          c.hasFields = true;
+          c.fieldsLog = log;
+          c.fieldsSeen = fieldsSeen;
+          c.fields = {std::string(rows.BytesAt(6)), std::string(rows.BytesAt(7)),
+                      std::string(rows.BytesAt(8)), std::string(rows.BytesAt(9))};
+        }
+        c.listings += Unsigned(rows.IntAt(10));
+        any = true;
+      }
+    }
+    if (!any) {
+      Statement(*this, "DELETE FROM players WHERE server = ?1 AND key = ?2")
+          .Int(1, serverId)
+          .Bytes(2, key)
+          .Run();
+      continue;
+    }
+    Statement(*this,
+              "INSERT OR REPLACE INTO players(server, key, log, name, lastSeen, zone, hasFields,"
+              " fieldsSeen, level, class, race, guild, listings)"
+              " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)")
+        .Int(1, serverId)
+        .Bytes(2, key)
+        .Int(3, c.log)
+        .Bytes(4, c.name)
+        .Int(5, c.lastSeen)
+        .Bytes(6, c.zone)
+        .Int(7, c.hasFields)
+        .Int(8, c.fieldsSeen)
+        .Bytes(9, c.fields.level)
+        .Bytes(10, c.fields.playerClass)
+        .Bytes(11, c.fields.race)
+        .Bytes(12, c.fields.guild)
+        .Int(13, Signed(c.listings))
+        .Run();
+  }
+}
+
 std::vector<PlayerSeen> SightingStore::PlayersOf(const std::string& server) {
   return Guarded(std::vector<PlayerSeen>(), [&] {
     std::vector<PlayerSeen> players;
-    // One read transaction: the logs and their rows as one update left them.
+    // One read transaction: the logs and the players as one update left them.
     Exec("BEGIN");
     const std::optional<std::int64_t> serverId = ServerId(server, false);
     if (!serverId) {
       Exec("COMMIT");
       return players;
     }
-    struct LogInfo {
-      std::int64_t id;
-      std::int64_t updated;
-      std::string character;
-    };
-    std::vector<LogInfo> logs;
+    std::vector<std::pair<std::int64_t, std::string>> characters;  // by log
     {
-      Statement query(*this,
-                      "SELECT id, updated, character FROM logs WHERE server = ?1 ORDER BY id");
+      Statement query(*this, "SELECT id, character FROM logs WHERE server = ?1 ORDER BY id");
       query.Int(1, *serverId);
-      while (query.Step())
-        logs.push_back({query.IntAt(0), query.IntAt(1), std::string(query.BytesAt(2))});
+      while (query.Step()) characters.emplace_back(query.IntAt(0), query.BytesAt(1));
     }
-    auto logOf = [&](std::int64_t id) -> const LogInfo* {
-      auto it = std::lower_bound(logs.begin(), logs.end(), id,
-                                 [](const LogInfo& l, std::int64_t v) { return l.id < v; });
-      return it != logs.end() && it->id == id ? &*it : nullptr;
-    };
     Statement query(*this,
-                    "SELECT key, log, name, lastSeen, zone, hasFields, fieldsSeen, level, class,"
-                    " race, guild, listings FROM sightings WHERE server = ?1 ORDER BY key");
+                    "SELECT log, name, lastSeen, zone, hasFields, fieldsSeen, level, class, race,"
+                    " guild, listings FROM players WHERE server = ?1");
     query.Int(1, *serverId);
-    std::string key;
-    // Which row gave the entry's latest sighting and latest fields: its time,
-    // then how late its log was stored.
-    std::pair<LogTime, std::int64_t> seenBy, fieldsBy;
     while (query.Step()) {
-      const LogInfo* log = logOf(query.IntAt(1));
-      if (!log) continue;  // a row of no log: left by nothing this program does
-      const std::string_view rowKey = query.BytesAt(0);
-      if (players.empty() || rowKey != key) {
-        key.assign(rowKey);
-        players.emplace_back();
-        seenBy = fieldsBy = {kNoTime, -1};
-      }
-      PlayerSeen& p = players.back();
-      p.listings += Unsigned(query.IntAt(11));
-      const std::pair<LogTime, std::int64_t> seen{query.IntAt(3), log->updated};
-      if (seen > seenBy) {
-        seenBy = seen;
-        p.name.assign(query.BytesAt(2));
-        p.lastSeen = seen.first;
-        p.zone.assign(query.BytesAt(4));
-        p.character = log->character;
-      }
-      if (query.IntAt(5) != 0) {
-        const std::pair<LogTime, std::int64_t> fields{query.IntAt(6), log->updated};
-        if (!p.hasFields || fields > fieldsBy) {
-          fieldsBy = fields;
-          p.hasFields = true;
-          p.fieldsSeen = fields.first;
-          p.fields.level.assign(query.BytesAt(7));
-          p.fields.playerClass.assign(query.BytesAt(8));
-          p.fields.race.assign(query.BytesAt(9));
-          p.fields.guild.assign(query.BytesAt(10));
-        }
-      }
+      PlayerSeen& p = players.emplace_back();
+      const std::int64_t log = query.IntAt(0);
+      const auto character =
+          std::lower_bound(characters.begin(), characters.end(), log,
+                           [](const auto& entry, std::int64_t id) { return entry.first < id; });
+      if (character != characters.end() && character->first == log)
+        p.character = character->second;
+      p.name.assign(query.BytesAt(1));
+      p.lastSeen = query.IntAt(2);
+      p.zone.assign(query.BytesAt(3));
+      p.hasFields = query.IntAt(4) != 0;
+      p.fieldsSeen = query.IntAt(5);
+      if (p.hasFields)
+        p.fields = {std::string(query.BytesAt(6)), std::string(query.BytesAt(7)),
+                    std::string(query.BytesAt(8)), std::string(query.BytesAt(9))};
+      p.listings = Unsigned(query.IntAt(10));
     }
     Exec("COMMIT");
     return players;
@@ -541,8 +615,18 @@ void SightingStore::ForgetLog(const std::string& server, const std::string& logP
         if (query.Step()) id = query.IntAt(0);
       }
       if (id) {
-        Statement(*this, "DELETE FROM sightings WHERE log = ?1").Int(1, *id).Run();
+        std::vector<std::string> touched;
+        {
+          Statement query(*this, "SELECT key FROM sightings WHERE server = ?1 AND log = ?2");
+          query.Int(1, *serverId).Int(2, *id);
+          while (query.Step()) touched.emplace_back(query.BytesAt(0));
+        }
+        Statement(*this, "DELETE FROM sightings WHERE server = ?1 AND log = ?2")
+            .Int(1, *serverId)
+            .Int(2, *id)
+            .Run();
         Statement(*this, "DELETE FROM logs WHERE id = ?1").Int(1, *id).Run();
+        Recombine(*serverId, std::move(touched));
       }
     }
     Exec("COMMIT");

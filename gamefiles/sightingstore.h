@@ -14,9 +14,20 @@
 // The database is a cache of the logs: one that is damaged, or of a newer
 // layout than this program's, is moved aside and an empty one made, and the
 // logs are then read again from their start. Each update is one SQLite
-// transaction (rollback journal), so a crash or another copy of the program
-// never leaves one half-written; a second copy waits for the first one's
-// update (a few seconds at most) instead of failing.
+// transaction, so a crash or another copy of the program never leaves one
+// half-written; a second copy waits for the first one's update (a few
+// seconds at most) instead of failing. SQLite's rollback journal, not its
+// write-ahead log: updates are few (one per log read), and the journal
+// needs no shared memory beside the file, which not every file system a
+// profile folder is on (a network drive, Wine's) gives.
+//
+// A store is used by one thread at a time.
+//
+// Reading a log on:
+//   const platform::FileLook look = platform::LookAtFile(logPath);
+//   const ReadStart start = NextReading(look, store.ProgressOf(server, logPath));
+//   LogSightings read = ...the log read from start.offset...;
+//   store.Update(server, character, logPath, start, ProgressAfter(look, read), read);
 //
 // Failures that are not damage (a folder that cannot be written, a full
 // disk, another program holding the database too long) throw
@@ -95,7 +106,8 @@ class SightingStore {
   // the latest sighting by time (a time beats none), with its zone and the
   // character whose log it was in; the latest fields by their time; the
   // listings of all logs summed. Of sightings at the same time, the one of
-  // the log stored last wins.
+  // the log first stored last wins. One row per player is read: what the
+  // logs give together is kept up to date by each update.
   std::vector<PlayerSeen> PlayersOf(const std::string& server);
 
   // Drops a log that is gone, with its sightings.
@@ -115,13 +127,14 @@ class SightingStore {
   Shape Connect();
   void Reopen(std::string* note);
   void MakeTables();
-  std::string MoveAside(const std::string& why);
+  std::string MoveAside(const char* kind, const std::string& what);
   void Close();
   void Rollback();
   [[noreturn]] void Fail(int rc);
   void Exec(const char* sql);
   sqlite3_stmt* Prepared(const char* sql);
   std::optional<std::int64_t> ServerId(const std::string& server, bool make);
+  void Recombine(std::int64_t serverId, std::vector<std::string> keys);
   template <typename Result, typename Work>
   Result Guarded(Result whenRebuilt, Work work);
 

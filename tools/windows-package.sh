@@ -52,6 +52,21 @@ EOF
   cat /usr/share/doc/mingw-w64-x86-64-dev/copyright
 } | crlf >"$stage/licenses/MINGW-W64-NOTICE.txt"
 
+# SQLite, compiled in from the amalgamation of tools/sqlite-source.sh.
+sqlite="$("$root/tools/sqlite-source.sh" --path)"
+sqlite_debian="$(cut -d' ' -f2 "$sqlite/palvane-sqlite.stamp")"
+sqlite_version="$(sed -n 's/^#define SQLITE_VERSION *"\(.*\)"$/\1/p' "$sqlite/sqlite3.h")"
+{
+  cat <<EOF
+Palvane.exe contains SQLite, version $sqlite_version, compiled in, made from
+Debian's source package sqlite3, version $sqlite_debian
+(https://snapshot.debian.org/package/sqlite3/$sqlite_debian/).
+SQLite is in the public domain, as Debian's copyright file for it says:
+
+EOF
+  cat "$sqlite/copyright"
+} | crlf >"$stage/licenses/SQLITE-NOTICE.txt"
+
 rm -f "$dist/$name.zip" "$dist/Palvane-$version-setup.exe"
 (cd "$dist" && zip -qrX "$name.zip" "$name")
 makensis -V2 -DVERSION="$version" -DSTAGE="$stage" \

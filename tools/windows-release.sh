@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/qt-mingw.sh
+tools/sqlite-source.sh
 PALVANE_EXTRA_PACKAGES="g++-mingw-w64-x86-64-posix nsis zip" \
   source tools/setup.sh
 

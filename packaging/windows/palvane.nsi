@@ -65,6 +65,7 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 The Palvane developers"
   !insertmacro ${DO} "licenses\GPL-3.0-only.txt"
   !insertmacro ${DO} "licenses\THIRD-PARTY-NOTICES.txt"
   !insertmacro ${DO} "licenses\MINGW-W64-NOTICE.txt"
+  !insertmacro ${DO} "licenses\SQLITE-NOTICE.txt"
 !macroend
 !macro INSTALL_FILE NAME
   File "/oname=${NAME}" "${STAGE}\${NAME}"

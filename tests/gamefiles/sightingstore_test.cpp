@@ -1,6 +1,7 @@
 #include "gamefiles/sightingstore.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -154,6 +155,17 @@ TEST_F(SightingStoreTest, KeepsWhatEachLogShowedAndHowFarItWasRead) {
   EXPECT_TRUE(store->PlayersOf("beta").empty());
 }
 
+// A profile folder may hold any character.
+TEST_F(SightingStoreTest, OpensInAFolderWithAnyCharacterInItsPath) {
+  const std::string folder = tmp_.path() + "Zo\xC3\xAB \xE6\x97\xA5\xE6\x9C\xAC";
+  const std::string path = folder + kSep + "sightings.db";
+  ASSERT_EQ(SightingStore::Open(path).store->Update("zeta", "Miri", "log1", kFromStart,
+                                                    Progress(10), Reading({}, 10)),
+            Outcome::Stored);
+  EXPECT_EQ(platform::data::Files(folder), std::vector<std::string>{"sightings.db"});
+  EXPECT_EQ(SightingStore::Open(path).store->ProgressOf("zeta", "log1"), Progress(10));
+}
+
 TEST_F(SightingStoreTest, AReadingOnMergesIntoTheLogsRows) {
   auto store = OpenStore();
   ASSERT_EQ(store->Update("zeta", "Miri", "log1", kFromStart, Progress(1000, true, 900),
@@ -237,7 +249,7 @@ TEST_F(SightingStoreTest, ThePlayersOfAServerCombineItsLogs) {
                                   10)),
             Outcome::Stored);
   // Tavi's: Arvan earlier but with later fields; Bolo at a time, which beats
-  // none; Eryn at the same time as in Miri's, stored later: Tavi's wins.
+  // none; Eryn at the same time as in Miri's: the log first stored later wins.
   ASSERT_EQ(store->Update("zeta", "Tavi", "b", kFromStart, Progress(10),
                           Reading({WithFields(Seen("arvan", 95, 1, "Felwithe", 3), 95, "51"),
                                    Seen("BOLO", 5, 2, "Rivervale"), Seen("Eryn", 70, 3, "Surefall")},
@@ -358,6 +370,14 @@ TEST_F(SightingStoreTest, AFolderThatCannotBeWrittenGivesAClearError) {
 #ifdef _WIN32
   const std::wstring wide(path_.begin(), path_.end());  // an ASCII path
   ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY));
+  HANDLE writer = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (writer != INVALID_HANDLE_VALUE) {
+    // Wine lets root write a read-only file.
+    CloseHandle(writer);
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+    GTEST_SKIP() << "this system lets a read-only file be written";
+  }
   store = OpenStore();  // opened again: read-only now
 #else
   if (!testenv::SetImmutable(path_, true) || !testenv::SetImmutable(folder_, true))
@@ -381,6 +401,30 @@ TEST_F(SightingStoreTest, AFolderThatCannotBeWrittenGivesAClearError) {
   testenv::SetImmutable(folder_, false);
   testenv::SetImmutable(path_, false);
 #endif
+}
+
+// Another program that holds the database longer than an update waits.
+TEST_F(SightingStoreTest, ADatabaseHeldTooLongGivesAClearError) {
+  MakeStore(3);
+  auto store = OpenStore();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const LogSightings read = Reading({Seen("Zed", 1, 5500)}, 6000);
+  try {
+    store->Update("zeta", "Miri", "log1", From(5000), Progress(6000), read);
+    ADD_FAILURE() << "an update of a database held by another program was stored";
+  } catch (const gamefiles::SightingStoreError& e) {
+    EXPECT_NE(std::string(e.what()).find(path_ + ": database is locked"), std::string::npos)
+        << e.what();
+  }
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  // Nothing was lost, and the reading can be stored now.
+  EXPECT_EQ(store->PlayersOf("zeta").size(), 3u);
+  EXPECT_EQ(store->Update("zeta", "Miri", "log1", From(5000), Progress(6000), read),
+            Outcome::Stored);
+  EXPECT_EQ(store->PlayersOf("zeta").size(), 4u);
 }
 
 // Two copies of the program storing at the same moment: the second waits for

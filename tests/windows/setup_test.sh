@@ -32,7 +32,8 @@ appdir="$(find "$WINEPREFIX/drive_c/users" -maxdepth 6 -type d -path '*/Programs
 [ -n "$appdir" ] || fail "nothing installed under the user's Programs folder"
 for f in Palvane.exe Tarnwell.ini README.txt LICENSE.txt Uninstall.exe \
          licenses/Qt-NOTICE.txt licenses/LGPL-3.0-only.txt licenses/GPL-3.0-only.txt \
-         licenses/THIRD-PARTY-NOTICES.txt licenses/MINGW-W64-NOTICE.txt; do
+         licenses/THIRD-PARTY-NOTICES.txt licenses/MINGW-W64-NOTICE.txt \
+         licenses/SQLITE-NOTICE.txt; do
   [ -f "$appdir/$f" ] || fail "$f not installed"
 done
 cmp -s "$appdir/Tarnwell.ini" "$root/data/Tarnwell.ini" || fail "Tarnwell.ini differs"
