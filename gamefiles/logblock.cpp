@@ -73,7 +73,9 @@ BlockNames BlockScanner::Scan(std::uint64_t index, const std::atomic<bool>& canc
         const wholine::Reading line =
             WhoLine::Read(std::string_view(data + lineStart, end - lineStart), entries);
         if (line.kind != wholine::Kind::Nothing) {
-          Take(line, start + lineStart, true);
+          // A line that Ctrl-Z cuts short ends the text as the end of a
+          // file does: a later reading meets it again.
+          Take(line, start + lineStart, c != kCtrlZ);
           entries = MayBeInListing();
         }
         if (c == kCtrlZ) return Done(true);
@@ -117,7 +119,7 @@ void BlockScanner::ReadOn(std::uint64_t offset, bool cr, const std::atomic<bool>
       const std::size_t length = std::min(kLineEndGroup, got - group);
       if (lineEnds_.find(piece + group, length, cr, ends_) > 0) {
         const std::size_t end = group + ends_[0];
-        Take(line_.Finish(std::string_view(piece, end)), lineOffset_, true);
+        Take(line_.Finish(std::string_view(piece, end)), lineOffset_, piece[end] != kCtrlZ);
         ReportPending();
         out_.endsText = piece[end] == kCtrlZ;
         out_.wholeTo = offset + end + 1;
