@@ -3,11 +3,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 
 #include "gamefiles/knownplayers.h"
 #include "ui/forms.h"
 #include "ui/guard.h"
+#include "ui/icons.h"
 #include "ui/text.h"
 
 TfInfo* fInfo = nullptr;
@@ -45,7 +45,7 @@ TfInfo::TfInfo(QWidget* parent) : PlacedDialog(parent) {
   eGuild = Row(this, "Guild:", 8, 96, 64, 275, "eGuild");
   eLogDate = Row(this, "As of:", 8, 124, 64, 275, "eLogDate");
 
-  BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this);
+  BitBtn1 = PictureButton(ButtonPicture::Ok, "OK", this);
   BitBtn1->setObjectName("BitBtn1");
   BitBtn1->setGeometry(138, 164, 75, 25);
   BitBtn1->setDefault(true);
