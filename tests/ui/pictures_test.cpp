@@ -1,16 +1,16 @@
-// The buttons' pictures: drawn at 100%, 150% and 200% scale, each button
-// shows the bitmap made for that scale pixel for pixel, never a smaller one
-// stretched.
+// The buttons' pictures: at the screen's scale (this program runs again at
+// 150% and 200%, PALVANE_TEST_SCALE), each button shows the bitmap made for
+// that scale pixel for pixel, never a smaller one stretched.
 #include <QImage>
-#include <QPainter>
+#include <QPixmap>
 
 #include "ui/icons.h"
 #include "window_fixture.h"
 
 namespace {
 
-// Where the opaque pixels of `picture` appear unchanged in `drawn`, if
-// anywhere: a stretched or shifted picture blends them with their
+// Whether the opaque pixels of `picture` appear unchanged somewhere in
+// `drawn`: a stretched or half-pixel-shifted picture blends them with their
 // neighbours.
 bool ShowsPixelForPixel(const QImage& drawn, const QImage& picture) {
   for (int y = 0; y + picture.height() <= drawn.height(); ++y)
@@ -28,27 +28,23 @@ bool ShowsPixelForPixel(const QImage& drawn, const QImage& picture) {
 
 }  // namespace
 
-TEST_F(WindowTest, ButtonsShowTheirPictureMadeForEachScale) {
+TEST_F(WindowTest, ButtonsShowThePictureMadeForTheScreensScale) {
   Start();
-  // Enabled buttons (a disabled one shows its picture greyed).
+  // Enabled buttons (a disabled one shows its picture greyed), of the main
+  // window and of a dialog.
   const struct {
     QPushButton* button;
     const char* file;
   } buttons[] = {{fMain->bExit, "exit"}, {fMain->bBuild, "build"}, {fEdit->bCan, "cancel"}};
   for (const auto& b : buttons) {
     EXPECT_EQ(b.button->iconSize(), kButtonIconSize) << b.file;
-    for (qreal scale : {1.0, 1.5, 2.0}) {
-      const int pixels = qRound(kButtonIconSize.width() * scale);
-      const QImage picture =
-          QImage(QString(":/buttons/%1-%2.png").arg(b.file).arg(pixels))
-              .convertToFormat(QImage::Format_ARGB32);
-      ASSERT_EQ(picture.size(), QSize(pixels, pixels)) << b.file;
-      QImage drawn(b.button->size() * scale, QImage::Format_ARGB32);
-      drawn.setDevicePixelRatio(scale);
-      drawn.fill(Qt::white);
-      b.button->render(&drawn);
-      drawn.setDevicePixelRatio(1);
-      EXPECT_TRUE(ShowsPixelForPixel(drawn, picture)) << b.file << " at " << scale;
-    }
+    const qreal scale = b.button->devicePixelRatioF();
+    const int pixels = qRound(kButtonIconSize.width() * scale);
+    const QImage picture = QImage(QString(":/buttons/%1-%2.png").arg(b.file).arg(pixels))
+                               .convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(picture.size(), QSize(pixels, pixels)) << b.file << " at " << scale;
+    const QImage drawn = b.button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(drawn.width(), qRound(b.button->width() * scale));
+    EXPECT_TRUE(ShowsPixelForPixel(drawn, picture)) << b.file << " at " << scale;
   }
 }
