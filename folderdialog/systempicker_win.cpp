@@ -1,9 +1,12 @@
 // The shell's folder picker, asked for directly rather than through Qt:
 // Qt gives it the title before telling it to pick folders, and Wine's
 // picker takes its own "Select Folder" title at that, so under Wine the
-// prompt was lost. Here the title comes last, as a Windows program's would.
+// prompt was lost. Here the title comes after the options (Windows' own
+// picker keeps it in either order).
 #include <windows.h>
 #include <shobjidl.h>
+
+#include <string>
 
 #include <QWidget>
 

@@ -8,37 +8,39 @@ set -u
 cd "$1" || exit 1
 fail() { echo "FAIL: $*"; exit 1; }
 # Little-endian unsigned integer of N bytes at OFFSET in FILE.
-le() { od -An -tu"$3" -j"$2" -N"$3" --endian=little "$1" | tr -d ' '; }
+le() { local n; read -r n < <(od -An -tu"$3" -j"$2" -N"$3" --endian=little "$1"); echo "$n"; }
 # Width and height from a PNG's header, as "W H".
-png_size() { echo "$(od -An -tu4 -j16 -N4 --endian=big "$1" | tr -d ' ') $(od -An -tu4 -j20 -N4 --endian=big "$1" | tr -d ' ')"; }
+png_size() { local w h; read -r w h < <(od -An -tu4 -j16 -N8 --endian=big "$1"); echo "$w $h"; }
 
 ico=packaging/net.kessadyne.Palvane.ico
 sizes=""
-for ((i = 0; i < $(le "$ico" 4 2); i++)); do
+count=$(le "$ico" 4 2)
+for ((i = 0; i < count; i++)); do
   entry=$((6 + 16 * i))
   width=$(le "$ico" "$entry" 1)
   [ "$width" = 0 ] && width=256
   sizes+=" $width"
   offset=$(le "$ico" $((entry + 12)) 4)
-  magic="$(od -An -tx1 -j"$offset" -N4 "$ico" | tr -d ' ')"
   if [ "$width" = 256 ]; then
-    [ "$magic" = 89504e47 ] || fail "the 256-pixel image is not PNG-compressed"
+    magic="$(od -An -tx4 -j"$offset" -N4 --endian=big "$ico")"
+    [ "$magic" = " 89504e47" ] || fail "the 256-pixel image is not PNG-compressed"
   fi
 done
 [ "$sizes" = " 16 24 32 48 64 128 256" ] || fail "$ico holds the sizes$sizes"
 
-count=0
+renderings=0
 for source in packaging/buttons/*.svg; do
   name="$(basename "$source" .svg)"
   for size in 14 21 28; do
     png="packaging/icons/buttons/$name-$size.png"
     [ -f "$png" ] || fail "$png is missing: run tools/icons.sh"
-    [ "$(png_size "$png")" = "$size $size" ] || fail "$png measures $(png_size "$png")"
-    count=$((count + 1))
+    dims="$(png_size "$png")"
+    [ "$dims" = "$size $size" ] || fail "$png measures $dims"
+    renderings=$((renderings + 1))
   done
 done
 for png in packaging/icons/buttons/*.png; do
   name="$(basename "$png" .png)"
   [ -f "packaging/buttons/${name%-*}.svg" ] || fail "$png has no source packaging/buttons/${name%-*}.svg"
 done
-echo "icon file sizes$sizes; $count button renderings"
+echo "icon file sizes$sizes; $renderings button renderings"
