@@ -30,15 +30,18 @@ bool ShowsPixelForPixel(const QImage& drawn, const QImage& picture) {
 
 TEST_F(WindowTest, ButtonsShowThePictureMadeForTheScreensScale) {
   Start();
-  // Enabled buttons (a disabled one shows its picture greyed), of the main
-  // window and of a dialog.
+  // Enabled buttons (a disabled one shows its picture greyed) of the main
+  // window and of a dialog, with short captions: the offscreen windows under
+  // Wine have no fonts, and a longer caption of boxes pushes the picture out.
   const struct {
     QPushButton* button;
     const char* file;
-  } buttons[] = {{fMain->bExit, "exit"}, {fMain->bBuild, "build"}, {fEdit->bCan, "cancel"}};
+  } buttons[] = {{fMain->bExit, "exit"}, {fBuild->bOK, "ok"}};
   for (const auto& b : buttons) {
     EXPECT_EQ(b.button->iconSize(), kButtonIconSize) << b.file;
     const qreal scale = b.button->devicePixelRatioF();
+    if (qEnvironmentVariableIsSet("PALVANE_TEST_SCALE"))  // the run at another scale is one
+      ASSERT_EQ(scale, qEnvironmentVariable("PALVANE_TEST_SCALE").toDouble());
     const int pixels = qRound(kButtonIconSize.width() * scale);
     const QImage picture = QImage(QString(":/buttons/%1-%2.png").arg(b.file).arg(pixels))
                                .convertToFormat(QImage::Format_ARGB32);
