@@ -19,6 +19,7 @@ int main(int argc, char* argv[]) {
   if (AlreadyRunning("KS_PLVN")) return 0;
 
   PrepareTextDrawing();
+  PrepareScaling();
   QApplication app(argc, argv);
   QApplication::setApplicationName(tarn::kProductName);
   // The application title is the program's own value, not Qt's display

@@ -1,14 +1,15 @@
 #include "folderdialog/folderdialog.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QWidget>
+
+#include "folderdialog/systempicker.h"
 
 namespace {
 
 QString DefaultChooser(QWidget* owner, const QString& title) {
-  return QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
+  return ShowSystemFolderPicker(owner, title);
 }
 
 TBrowseForFolderDialog::Chooser& CurrentChooser() {

@@ -21,6 +21,7 @@ int main(int argc, char* argv[]) {
   }
   tarn::ParseCommandLine({"-p", argv[2]});
   PrepareTextDrawing();
+  PrepareScaling();
   QApplication app(argc, argv);
   QApplication::setApplicationName("Palvane");
   modal::Install();

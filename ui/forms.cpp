@@ -1,6 +1,7 @@
 #include "ui/forms.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #ifdef _WIN32
 #include <QSettings>
 
@@ -8,6 +9,7 @@
 #endif
 
 #include "ui/buttonkeys.h"
+#include "ui/icons.h"
 #include "ui/pvbuild.h"
 #include "ui/pvedit.h"
 #include "ui/pvinfo.h"
@@ -48,6 +50,15 @@ void PrepareTextDrawing() {
 #endif
 }
 
+void PrepareScaling() {
+  // Rounding 1.5 to 2 would draw a window of fixed size a third larger than
+  // the user asked for, and down to 1 a third smaller; the pictures come at
+  // 1.5 too, so nothing is stretched either way. (Qt 6's default, written
+  // down so a change of default does not change the program.)
+  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+      Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+}
+
 QFont DialogFont() {
   QFont font;
 #ifdef _WIN32
@@ -60,13 +71,6 @@ QFont DialogFont() {
   font.setStyleHint(QFont::SansSerif);
   font.setPointSize(8);
   return font;
-}
-
-QIcon ProgramIcon() {
-  QIcon icon;
-  for (int size : {16, 32, 48, 64, 128, 256})
-    icon.addFile(QString(":/icons/%1x%1.png").arg(size), QSize(size, size));
-  return icon;
 }
 
 void CreateForms() {

@@ -1,12 +1,14 @@
 #include "ui/modal.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QQueue>
 
+#include <utility>
+
 #include "folderdialog/folderdialog.h"
+#include "folderdialog/systempicker.h"
 #include "tarnlib/messages.h"
 #include "ui/apptitle.h"
 #include "ui/cursor.h"
@@ -19,6 +21,14 @@ bool g_scripted = false;
 QQueue<Button> g_answers;
 QQueue<QString> g_folders;
 QList<Shown> g_shown;
+std::function<void()> g_whileShown;
+
+// Records a box or chooser shown while scripted, and runs what a test asked
+// to run while it is open.
+void Record(const Shown& shown) {
+  g_shown.append(shown);
+  if (std::function<void()> look = std::exchange(g_whileShown, nullptr)) look();
+}
 
 Button CloseAnswer(Buttons buttons) {
   if (buttons & Cancel) return Cancel;
@@ -51,7 +61,7 @@ class Presenter : public tarn::MessagePresenter {
 Button Show(QWidget* parent, const QString& caption, const QString& text,
             Icon icon, Buttons buttons) {
   if (g_scripted) {
-    g_shown.append({caption, text, icon, buttons, CurrentScreenCursor() != ScreenCursor::Default});
+    Record({caption, text, icon, buttons, CurrentScreenCursor() != ScreenCursor::Default});
     if (g_answers.isEmpty()) return CloseAnswer(buttons);
     return g_answers.dequeue();
   }
@@ -82,20 +92,11 @@ void ShowStandardError(const QString& message) {
 
 QString ChooseFolder(QWidget* parent, const QString& title) {
   if (g_scripted) {
-    g_shown.append({title, QString(), Icon::Question, Ok | Cancel,
-                    CurrentScreenCursor() != ScreenCursor::Default});
+    Record({title, QString(), Icon::Question, Ok | Cancel,
+            CurrentScreenCursor() != ScreenCursor::Default});
     return g_folders.isEmpty() ? QString() : g_folders.dequeue();
   }
-  // The system's own chooser: the folder picker on Windows (Wine's under
-  // Wine), the desktop's where Qt's platform theme or portal offers one, else
-  // Qt's own dialog, which also shows the title as its prompt.
-  QFileDialog dialog(parent, title);
-  dialog.setOption(QFileDialog::ShowDirsOnly, true);
-  dialog.setFileMode(QFileDialog::Directory);
-  dialog.setLabelText(QFileDialog::LookIn, title);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-    return QString();
-  return dialog.selectedFiles().first();
+  return ShowSystemFolderPicker(parent, title);
 }
 
 void Install() {
@@ -109,6 +110,7 @@ void SetScripted(bool scripted) {
   g_answers.clear();
   g_folders.clear();
   g_shown.clear();
+  g_whileShown = nullptr;
 }
 bool Scripted() { return g_scripted; }
 void QueueAnswer(Button button) { g_answers.enqueue(button); }
@@ -119,5 +121,6 @@ QList<Shown> TakeShown() {
   g_shown.clear();
   return shown;
 }
+void WhileShown(std::function<void()> look) { g_whileShown = std::move(look); }
 
 }  // namespace modal

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace modal {
@@ -47,6 +49,9 @@ void QueueAnswer(Button button);
 void QueueFolder(const QString& folder);  // empty: Cancel
 int PendingAnswers();
 QList<Shown> TakeShown();
+// Runs `look` when the next box or chooser is shown, while it is open (before
+// it takes its answer), so a test can see what the windows show meanwhile.
+void WhileShown(std::function<void()> look);
 
 }  // namespace modal
 

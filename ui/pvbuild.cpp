@@ -4,11 +4,11 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
 
 #include "tarnlib/settings.h"
 #include "ui/forms.h"
 #include "ui/guard.h"
+#include "ui/icons.h"
 
 TfBuild* fBuild = nullptr;
 
@@ -41,11 +41,11 @@ TfBuild::TfBuild(QWidget* parent) : PlacedDialog(parent) {
   xIncludeLog->setGeometry(12, 104, 195, 17);
   xIncludeLog->setToolTip("Include Log Files for Option selected");
 
-  bOK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this);
+  bOK = PictureButton(ButtonPicture::Ok, "OK", this);
   bOK->setObjectName("bOK");
   bOK->setGeometry(30, 153, 75, 25);
   bOK->setDefault(true);
-  bCan = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", this);
+  bCan = PictureButton(ButtonPicture::Cancel, "Cancel", this);
   bCan->setObjectName("bCan");
   bCan->setGeometry(126, 153, 75, 25);
   bCan->setAutoDefault(false);

@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 
 #include <limits>
 
@@ -11,6 +10,7 @@
 #include "tarnlib/cut.h"
 #include "ui/forms.h"
 #include "ui/guard.h"
+#include "ui/icons.h"
 #include "ui/modal.h"
 #include "ui/namelistbox.h"
 #include "ui/text.h"
@@ -34,13 +34,13 @@ TfEdit::TfEdit(QWidget* parent) : PlacedDialog(parent) {
   // No limit of its own: a long name read from a file comes back whole.
   eName->setMaxLength(std::numeric_limits<int>::max());
   Label2->setBuddy(eName);
-  bOK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this);
+  bOK = PictureButton(ButtonPicture::Ok, "OK", this);
   bOK->setObjectName("bOK");
   bOK->setGeometry(72, 52, 75, 25);
   bOK->setDefault(true);
   bOK->setAutoDefault(true);
   bOK->setEnabled(false);
-  bCan = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", this);
+  bCan = PictureButton(ButtonPicture::Cancel, "Cancel", this);
   bCan->setObjectName("bCan");
   bCan->setGeometry(160, 52, 75, 25);
   bCan->setAutoDefault(false);

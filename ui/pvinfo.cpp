@@ -3,12 +3,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 
 #include "gamefiles/knownplayers.h"
 #include "gamefiles/sightingline.h"
 #include "ui/forms.h"
 #include "ui/guard.h"
+#include "ui/icons.h"
 #include "ui/seentext.h"
 #include "ui/text.h"
 
@@ -48,7 +48,7 @@ TfInfo::TfInfo(QWidget* parent) : PlacedDialog(parent) {
   eLogDate = Row(this, "As of:", 8, 124, 64, 275, "eLogDate");
   eLastSeen = Row(this, "Last seen:", 0, 152, 64, 275, "eLastSeen");
 
-  BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this);
+  BitBtn1 = PictureButton(ButtonPicture::Ok, "OK", this);
   BitBtn1->setObjectName("BitBtn1");
   BitBtn1->setGeometry(138, 192, 75, 25);
   BitBtn1->setDefault(true);

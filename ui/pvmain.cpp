@@ -13,7 +13,6 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTimer>
 
 #include "folderdialog/folderdialog.h"
@@ -31,6 +30,7 @@
 #include "ui/filterbox.h"
 #include "ui/forms.h"
 #include "ui/guard.h"
+#include "ui/icons.h"
 #include "ui/listwatch.h"
 #include "ui/namelistbox.h"
 #include "ui/pvbuild.h"
@@ -64,12 +64,11 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, int x, int y, int w,
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text,
-                        QStyle::StandardPixmap picture, int x, int y,
+                        ButtonPicture picture, int x, int y,
                         const QString& hint, bool enabled) {
-  auto* button = new QPushButton(parent->style()->standardIcon(picture), text, parent);
+  auto* button = PictureButton(picture, text, parent);
   button->setObjectName(name);
   button->setGeometry(x, y, 75, 25);
-  button->setIconSize(QSize(14, 14));
   button->setToolTip(hint);
   button->setEnabled(enabled);
   button->setAutoDefault(false);
@@ -121,17 +120,17 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent) {
   Label3->setBuddy(cIgnored);
   Label5 = MakeLabel(this, "0 ignored", 68, 352, 161, 13, false);
 
-  bImpF = MakeButton(this, "bImpF", "I&mport", QStyle::SP_ArrowLeft, 244, 44, "Import friends from list", false);
-  bAddF = MakeButton(this, "bAddF", "&Add", QStyle::SP_FileDialogNewFolder, 244, 80, "Add new friend", false);
-  bEditF = MakeButton(this, "bEditF", "&Edit", QStyle::SP_FileDialogDetailedView, 244, 116, "Edit selected friend", false);
-  bDelF = MakeButton(this, "bDelF", "&Remove", QStyle::SP_TrashIcon, 244, 152, "Remove selected friend", false);
-  bImpG = MakeButton(this, "bImpG", "Im&port", QStyle::SP_ArrowLeft, 244, 216, "Import ignored from list", false);
-  bAddG = MakeButton(this, "bAddG", "A&dd", QStyle::SP_FileDialogNewFolder, 244, 252, "Add new ignored", false);
-  bEditG = MakeButton(this, "bEditG", "Edi&t", QStyle::SP_FileDialogDetailedView, 244, 288, "Edit selected ignored", false);
-  bDelG = MakeButton(this, "bDelG", "Remo&ve", QStyle::SP_TrashIcon, 244, 324, "Remove selected ignored", false);
-  bSave = MakeButton(this, "bSave", "&Save", QStyle::SP_DialogSaveButton, 68, 404, "Save friends/ignore lists for this character", false);
-  bCancel = MakeButton(this, "bCancel", "Cancel", QStyle::SP_DialogCancelButton, 156, 404, "Cancel changes", false);
-  bExit = MakeButton(this, "bExit", "E&xit", QStyle::SP_DialogCloseButton, 536, 404, "Exit programme", true);
+  bImpF = MakeButton(this, "bImpF", "I&mport", ButtonPicture::Import, 244, 44, "Import friends from list", false);
+  bAddF = MakeButton(this, "bAddF", "&Add", ButtonPicture::Add, 244, 80, "Add new friend", false);
+  bEditF = MakeButton(this, "bEditF", "&Edit", ButtonPicture::Edit, 244, 116, "Edit selected friend", false);
+  bDelF = MakeButton(this, "bDelF", "&Remove", ButtonPicture::Remove, 244, 152, "Remove selected friend", false);
+  bImpG = MakeButton(this, "bImpG", "Im&port", ButtonPicture::Import, 244, 216, "Import ignored from list", false);
+  bAddG = MakeButton(this, "bAddG", "A&dd", ButtonPicture::Add, 244, 252, "Add new ignored", false);
+  bEditG = MakeButton(this, "bEditG", "Edi&t", ButtonPicture::Edit, 244, 288, "Edit selected ignored", false);
+  bDelG = MakeButton(this, "bDelG", "Remo&ve", ButtonPicture::Remove, 244, 324, "Remove selected ignored", false);
+  bSave = MakeButton(this, "bSave", "&Save", ButtonPicture::Save, 68, 404, "Save friends/ignore lists for this character", false);
+  bCancel = MakeButton(this, "bCancel", "Cancel", ButtonPicture::Cancel, 156, 404, "Cancel changes", false);
+  bExit = MakeButton(this, "bExit", "E&xit", ButtonPicture::Exit, 536, 404, "Exit programme", true);
 
   // The filter box stands over the import list, which it narrows.
   Label10 = MakeLabel(this, "Fi&nd:", 352, 48, 57, 13, true,
@@ -158,8 +157,8 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent) {
   pGraph->setMaximum(0);
   pGraph->setTextVisible(false);
   pGraph->hide();
-  bBuild = MakeButton(this, "bBuild", "&Build List", QStyle::SP_BrowserReload, 412, 12, "Build Import List", true);
-  bStop = MakeButton(this, "bStop", "Stop", QStyle::SP_BrowserStop, 534, 12, "Stop Building Import List", false);
+  bBuild = MakeButton(this, "bBuild", "&Build List", ButtonPicture::Build, 412, 12, "Build Import List", true);
+  bStop = MakeButton(this, "bStop", "Stop", ButtonPicture::Stop, 534, 12, "Stop Building Import List", false);
 
   gStatus = new QStatusBar(this);
   gStatus->setGeometry(0, 434, 632, 19);
@@ -387,6 +386,15 @@ std::string TfMain::FindGameFolder() {
     SetScreenCursor(ScreenCursor::AppStart);
     found = tarn::LocateGameFolder([this] {
       SetScreenCursor(ScreenCursor::Default);
+      // Not every system's picker shows the prompt (Wine's shows its own
+      // "Select Folder" alone), so the status line says what to choose while
+      // the picker is open, and then again what it said before.
+      struct StatusBack {
+        QLabel* panel;
+        QString text;
+        ~StatusBack() { panel->setText(text); }
+      } statusBack{gStatusPanel, gStatusPanel->text()};
+      gStatusPanel->setText(" " + dPath->Title);
       dPath->Execute();
       return ToFileName(dPath->Folder());
     });

@@ -3,9 +3,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStyle>
 
 #include "ui/forms.h"
+#include "ui/icons.h"
 
 TfRestore::TfRestore(QWidget* parent) : QDialog(parent) {
   setObjectName("fRestore");
@@ -24,11 +24,11 @@ TfRestore::TfRestore(QWidget* parent) : QDialog(parent) {
   cSaves->setGeometry(12, 30, 416, 180);
   label->setBuddy(cSaves);
 
-  bOK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this);
+  bOK = PictureButton(ButtonPicture::Ok, "OK", this);
   bOK->setObjectName("bOK");
   bOK->setGeometry(142, 222, 75, 25);
   bOK->setDefault(true);
-  bCancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", this);
+  bCancel = PictureButton(ButtonPicture::Cancel, "Cancel", this);
   bCancel->setObjectName("bCancel");
   bCancel->setGeometry(224, 222, 75, 25);
   bCancel->setAutoDefault(false);

@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
 
 #include "ui/forms.h"
+#include "ui/icons.h"
 
 namespace {
 
@@ -49,11 +49,11 @@ TfSince::TfSince(QWidget* parent, QDate today) : QDialog(parent), today_(today) 
     connect(r, &QAbstractButton::pressed, r, [r] { r->setChecked(true); });
   }
 
-  bOK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this);
+  bOK = PictureButton(ButtonPicture::Ok, "OK", this);
   bOK->setObjectName("bOK");
   bOK->setGeometry(48, 174, 75, 25);
   bOK->setDefault(true);
-  bCancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", this);
+  bCancel = PictureButton(ButtonPicture::Cancel, "Cancel", this);
   bCancel->setObjectName("bCancel");
   bCancel->setGeometry(136, 174, 75, 25);
   bCancel->setAutoDefault(false);

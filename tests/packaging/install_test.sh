@@ -20,7 +20,7 @@ cd "$work/usr"
 expected=(bin/palvane share/palvane/Tarnwell.ini share/applications/$id.desktop
           share/metainfo/$id.metainfo.xml share/icons/hicolor/scalable/apps/$id.svg
           share/doc/palvane/copyright)
-for size in 16 32 48 64 128 256; do
+for size in 16 24 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
 done
 for f in "${expected[@]}"; do [ -f "$f" ] || fail "$f not installed"; done
@@ -31,11 +31,12 @@ extra="$(find . -type f | sed 's|^\./||' | sort | comm -13 <(printf '%s\n' "${ex
 desktop-file-validate "share/applications/$id.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
 grep -qx "Icon=$id" "share/applications/$id.desktop" || fail "the desktop entry names another icon"
+grep -q '<svg ' "share/icons/hicolor/scalable/apps/$id.svg" || fail "the scalable icon is no SVG"
 grep -q "Copyright: 2026 The Palvane developers" share/doc/palvane/copyright || fail "copyright"
 grep -q "^ Permission is hereby granted" share/doc/palvane/copyright || fail "licence text"
 
 # Width and height from each PNG's header.
-for size in 16 32 48 64 128 256; do
+for size in 16 24 32 48 64 128 256; do
   dims="$(od -An -tu1 -j16 -N8 "share/icons/hicolor/${size}x${size}/apps/$id.png" | tr -s ' ')"
   [ "$dims" = " 0 0 $((size / 256)) $((size % 256)) 0 0 $((size / 256)) $((size % 256))" ] ||
     fail "${size}x${size} icon measures$dims"

@@ -9,6 +9,10 @@
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A run at another screen scale; Wine hands no QT_ variable on to the
+  // Windows program, so it comes under a name of the program's own.
+  if (!qEnvironmentVariableIsEmpty("PALVANE_TEST_SCALE"))
+    qputenv("QT_SCALE_FACTOR", qgetenv("PALVANE_TEST_SCALE"));
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   modal::Install();

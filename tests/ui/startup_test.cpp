@@ -79,7 +79,7 @@ TEST_F(WindowTest, StartsOnTheGivenFolderWithServersFirstAndWritesItsSettings) {
 TEST_F(WindowTest, EveryWindowShowsTheProgramIcon) {
   Start();
   const QIcon icon = fMain->windowIcon();
-  EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64},
+  EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64},
                                                  {128, 128}, {256, 256}}));
   for (QWidget* dialog : std::vector<QWidget*>{fEdit, fBuild, fInfo})
     EXPECT_EQ(dialog->windowIcon().cacheKey(), icon.cacheKey()) << dialog->objectName().toStdString();
@@ -123,7 +123,10 @@ TEST_F(WindowTest, NoFolderAnywhereReportsItAndLeavesTheSelectorEmpty) {
   tarn::StartMode = tarn::Start::Plain;
   tarn::CommandArgs.clear();
   modal::QueueFolder(QString());  // the picker is cancelled
+  QString statusWhilePicking;
+  modal::WhileShown([&] { statusWhilePicking = fMain->StatusText(); });
   Start();
+  EXPECT_EQ(statusWhilePicking, " Please Select the Folder where EverQuest is Installed:");
   const QList<modal::Shown> shown = modal::TakeShown();
   ASSERT_EQ(shown.size(), 2);
   EXPECT_EQ(shown[0].caption, "Please Select the Folder where EverQuest is Installed:");
@@ -154,6 +157,21 @@ TEST_F(WindowTest, MissingGivenFolderFallsBackToThePickedOneAndRemembersIt) {
   EXPECT_EQ(fMain->GameDir, game.path());
   EXPECT_EQ(ReadValue(RegRoot::LocalMachine, tarn::kFamilyKey, "EverQuestPath"), picked);
   EXPECT_EQ(fMain->cChar->count(), 2);
+}
+
+TEST_F(WindowTest, StatusLineSaysWhatToPickWhileThePickerIsOpen) {
+  AddCharacter("Soandso", "zeta", {"Arn"});
+  std::string picked = game.path();
+  picked.pop_back();
+  tarn::StartMode = tarn::Start::Plain;
+  modal::QueueFolder(QString::fromStdString(picked));
+  QString statusWhilePicking;
+  modal::WhileShown([&] { statusWhilePicking = fMain->StatusText(); });
+  Start();
+  // Some pickers (Wine's) show no prompt of their own.
+  EXPECT_EQ(statusWhilePicking, " Please Select the Folder where EverQuest is Installed:");
+  EXPECT_EQ(fMain->StatusText(), " " + MainCaption() + " - Friends and Ignored lists for EverQuest");
+  EXPECT_EQ(fMain->GameDir, game.path());
 }
 
 TEST_F(WindowTest, PickedFolderThatIsNotAGameFolderIsReportedInvalid) {
