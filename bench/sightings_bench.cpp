@@ -38,6 +38,20 @@ double Since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Processor time of the whole process (every thread), in seconds: on a
+// loaded machine it says more than the wall time.
+double ProcessorSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Took {
+  double wall;
+  double processor;
+};
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -53,17 +67,21 @@ gamefiles::ScanCallbacks BuildCallbacks(long long& names) {
   return callbacks;
 }
 
-double ScanPlain(const std::string& log) {
+Took ScanPlain(const std::string& log) {
   long long names = 0;
+  const double processor = ProcessorSeconds();
   const auto start = Clock::now();
   gamefiles::ScanChatLog(log, BuildCallbacks(names));
-  return Since(start);
+  return {Since(start), ProcessorSeconds() - processor};
 }
 
 // The scan keeping sightings, and their storing into a new database.
-double ScanKeeping(const std::string& log, const std::string& db, std::size_t* players = nullptr) {
+// `stored`: the part of it that storing took.
+Took ScanKeeping(const std::string& log, const std::string& db, std::size_t* players = nullptr,
+                 Took* stored = nullptr) {
   std::filesystem::remove(db);
   long long names = 0;
+  const double processor = ProcessorSeconds();
   const auto start = Clock::now();
   gamefiles::SightingStore::OpenResult opened = gamefiles::SightingStore::Open(db);
   const platform::FileLook before = platform::LookAtFile(log);
@@ -71,9 +89,12 @@ double ScanKeeping(const std::string& log, const std::string& db, std::size_t* p
   gamefiles::ScanCallbacks callbacks = BuildCallbacks(names);
   callbacks.sightings = &request;
   gamefiles::ScanChatLog(log, callbacks);
+  const double storeProcessor = ProcessorSeconds();
+  const auto storeStart = Clock::now();
   gamefiles::StoreWholeReading(*opened.store, "bench", {"Reader", log}, before, request.result);
+  if (stored) *stored = {Since(storeStart), ProcessorSeconds() - storeProcessor};
   if (players) *players = request.result.players.size();
-  return Since(start);
+  return {Since(start), ProcessorSeconds() - processor};
 }
 
 // Peak resident memory in KiB of `work` run in a child process.
@@ -102,15 +123,26 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(work);
   const std::string db = work + "/sightings.db";
 
-  std::vector<double> plain, keeping;
+  std::vector<double> plain, keeping, plainCpu, keepingCpu, store, storeCpu;
   std::size_t players = 0;
-  for (int i = 0; i < 3; ++i) {
-    plain.push_back(ScanPlain(log));
-    keeping.push_back(ScanKeeping(log, db, &players));
+  for (int i = 0; i < 5; ++i) {
+    const Took p = ScanPlain(log);
+    Took s;
+    const Took k = ScanKeeping(log, db, &players, &s);
+    plain.push_back(p.wall);
+    plainCpu.push_back(p.processor);
+    keeping.push_back(k.wall);
+    keepingCpu.push_back(k.processor);
+    store.push_back(s.wall);
+    storeCpu.push_back(s.processor);
   }
-  std::printf("build scan: %.3f s without sightings, %.3f s keeping and storing them (first "
-              "reading into an empty database); ratio %.3f\n",
-              Median(plain), Median(keeping), Median(keeping) / Median(plain));
+  std::printf("build scan, wall: %.3f s without sightings, %.3f s keeping and storing them "
+              "(first reading into an empty database; storing %.3f s); ratio %.3f\n",
+              Median(plain), Median(keeping), Median(store), Median(keeping) / Median(plain));
+  std::printf("build scan, processor: %.3f s without, %.3f s keeping and storing (storing "
+              "%.3f s); ratio %.3f\n",
+              Median(plainCpu), Median(keepingCpu), Median(storeCpu),
+              Median(keepingCpu) / Median(plainCpu));
   std::printf("database: %ju bytes for %zu players of one log\n",
               static_cast<std::uintmax_t>(std::filesystem::file_size(db)), players);
 
