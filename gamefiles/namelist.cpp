@@ -102,6 +102,13 @@ int NameList::Insert(Placement place, std::string name) {
   return place.index;
 }
 
+int NameList::InsertAt(int index, std::string name) {
+  Placement place = PlaceOf(name);
+  if (place.index < 0) return -1;
+  place.index = index;
+  return Insert(std::move(place), std::move(name));
+}
+
 size_t NameList::AddMany(std::vector<std::string> names) {
   // Grow the key set once for a batch, and geometrically: reserving just
   // enough for each batch would rebuild it for every batch.

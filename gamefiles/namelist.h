@@ -57,6 +57,11 @@ class NameList {
   // order for the merge to keep it so (it is after every load).
   size_t AddMany(std::vector<std::string> names);
 
+  // Puts the name in at the index without re-sorting (a removal taken
+  // back). Gives the index, or -1 when nothing was added (empty, not
+  // acceptable, held already, or the index outside the list).
+  int InsertAt(int index, std::string name);
+
   // Puts the name at the index without re-sorting. False, and nothing
   // changed, when the name is empty, not acceptable or held at another index.
   bool Replace(int index, std::string name);

@@ -279,6 +279,7 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent) {
     eFilter->selectAll();
   });
   ConnectNameTransfers();
+  ConnectHistory();
 
   // Nothing lost to the game or a slip: restore, the watch on the shown
   // files and the look for the running game.
