@@ -104,7 +104,8 @@ void NameListModel::Show(gamefiles::NameFilter filter, std::vector<int> indexes)
 }
 
 int NameListModel::Add(std::string name) {
-  return Insert(names_.PlaceOf(name), std::move(name));
+  gamefiles::NameList::Placement place = names_.PlaceOf(name);
+  return Insert(std::move(place), std::move(name));
 }
 
 int NameListModel::InsertAt(int index, std::string name) {

@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
+#include <QUndoStack>
 
 #include "folderdialog/folderdialog.h"
 #include "gamefiles/listfile.h"
@@ -310,6 +311,8 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent) {
 
 TfMain::~TfMain() {
   if (fMain == this) fMain = nullptr;
+  // The history empties itself as it goes, with the controls gone already.
+  history_->disconnect(this);
 }
 
 // ---------------------------------------------------------------- start
