@@ -285,8 +285,12 @@ class TfMain : public QWidget {
   // The history of list edits (pvmain_history.cpp).
   void ConnectHistory();
   // Runs `edit` on the lists and keeps what it changed as one step of the
-  // history, named `what`; the caller then enters the unsaved state.
-  void RecordListEdit(const char* what, const std::function<void()>& edit);
+  // history, named `what`; the caller then enters the unsaved state. A
+  // command is a step even when it changed nothing (an Edit's OK counts as a
+  // change); other changes only when they changed the lists.
+  enum class Unchanged { Step, NoStep };
+  void RecordListEdit(const char* what, const std::function<void()>& edit,
+                      Unchanged unchanged = Unchanged::Step);
   // A new history: the lists shown are those loaded or saved.
   void StartHistory();
   // The lists shown are those on disk now (reloaded): the clean state.

@@ -69,15 +69,18 @@ void TfMain::UpdateHistoryItems() {
   }
 }
 
-void TfMain::RecordListEdit(const char* what, const std::function<void()>& edit) {
+void TfMain::RecordListEdit(const char* what, const std::function<void()>& edit,
+                            Unchanged unchanged) {
   const gamefiles::ListNames before = ShownLists();
   // What was changed before a failure is a step too, so the history always
   // matches the lists.
   const auto record = [&] {
     const gamefiles::ListNames after = ShownLists();
-    history_->push(new ListsStep(
-        what, {{cFriends, gamefiles::ListChange::Between(before.friends, after.friends)},
-               {cIgnored, gamefiles::ListChange::Between(before.ignored, after.ignored)}}));
+    gamefiles::ListChange friends = gamefiles::ListChange::Between(before.friends, after.friends);
+    gamefiles::ListChange ignored = gamefiles::ListChange::Between(before.ignored, after.ignored);
+    if (unchanged == Unchanged::NoStep && friends.Empty() && ignored.Empty()) return;
+    history_->push(new ListsStep(what, {{cFriends, std::move(friends)},
+                                        {cIgnored, std::move(ignored)}}));
   };
   try {
     edit();

@@ -459,7 +459,8 @@ void TfMain::ListFilesChanged() {
   const bool saveEnabled = bSave->isEnabled();
   // A step of the history like an edit, so the game's change can be taken
   // back; the lists now shown are those on disk.
-  RecordListEdit("Reload", [&] { ShowLists(gamefiles::UnionOfLists(lists)); });
+  RecordListEdit("Reload", [&] { ShowLists(gamefiles::UnionOfLists(lists)); },
+                 Unchanged::NoStep);
   UpdateControls();
   // A server's lists stay savable as they were; over the limit they are not.
   if (saveEnabled && gamefiles::FitsListFile(cFriends->Count()) &&
