@@ -1,9 +1,10 @@
 // What a step of the lists' history costs, as the window makes one: the
-// names of the list before and after a command, the change between them,
-// and taking the step back and making it again on the list. For one name
-// removed and for an import of 100 names, on lists of 100 (a character),
-// 20,000 and 200,000 names, with the ratios between sizes (near 10 for ten
-// times the names: linear, a sort would be more).
+// list writes down what a command does to it, and the step is taken back
+// and made again on the list. For one name removed and for an import of 100
+// names, on lists of 100 (a character), 20,000 and 200,000 names: the
+// command alone, the command written down, and the step undone and redone,
+// with the ratios between sizes. A step holds the names it changed, never a
+// copy of the list.
 //
 //   history_bench
 #include <chrono>
@@ -43,9 +44,10 @@ void Make(gamefiles::NameList& list, const std::vector<gamefiles::ListChange::St
 }
 
 struct Times {
-  double record;  // names before and after, and the change between them
-  double undoRedo;
-  size_t kept;    // names the step holds
+  double bare;      // the command alone
+  double recorded;  // the command, written down as a step
+  double undoRedo;  // the step taken back and made again
+  size_t kept;      // names the step holds
 };
 
 template <class Command>
@@ -55,23 +57,35 @@ Times Measure(size_t size, const Command& command) {
   names.resize(size);
   gamefiles::NameList list;
   list.AddMany(names);
-  const int rounds = size >= 200000 ? 5 : size >= 20000 ? 20 : 2000;
-  Times t{0, 0, 0};
+  const int rounds = size >= 200000 ? 10 : size >= 20000 ? 50 : 2000;
+  using Clock = std::chrono::steady_clock;
+  const auto seconds = [](Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+  };
+  Times t{0, 0, 0, 0};
   for (int r = 0; r < rounds; ++r) {
-    auto start = std::chrono::steady_clock::now();
-    const std::vector<std::string> before = list.Names();
+    gamefiles::NameList copy = list;
+    auto start = Clock::now();
+    command(copy, extra);
+    auto done = Clock::now();
+
+    gamefiles::ListChange change;
+    auto recordStart = Clock::now();
+    list.RecordInto(&change);
     command(list, extra);
-    const gamefiles::ListChange change = gamefiles::ListChange::Between(before, list.Names());
-    auto mid = std::chrono::steady_clock::now();
+    list.RecordInto(nullptr);
+    auto recorded = Clock::now();
     Make(list, change.Inverse());
     Make(list, change.Steps());
-    Make(list, change.Inverse());  // back as it was for the next round
-    auto end = std::chrono::steady_clock::now();
-    t.record += std::chrono::duration<double>(mid - start).count();
-    t.undoRedo += std::chrono::duration<double>(end - mid).count() * 2 / 3;
+    auto redone = Clock::now();
+    Make(list, change.Inverse());  // as it was for the next round
+    t.bare += seconds(start, done);
+    t.recorded += seconds(recordStart, recorded);
+    t.undoRedo += seconds(recorded, redone);
     t.kept = change.Steps().size();
   }
-  t.record /= rounds;
+  t.bare /= rounds;
+  t.recorded /= rounds;
   t.undoRedo /= rounds;
   return t;
 }
@@ -96,10 +110,12 @@ int main() {
     Times previous{};
     for (size_t size : sizes) {
       const Times t = Measure(size, c.command);
-      std::printf("  %7zu names: step made %9.3f ms, undone and redone %8.3f ms, %zu names kept",
-                  size, t.record * 1e3, t.undoRedo * 1e3, t.kept);
-      if (previous.record > 0)
-        std::printf(" (x%.1f, x%.1f)", t.record / previous.record, t.undoRedo / previous.undoRedo);
+      std::printf("  %7zu names: command %8.3f ms, written down %8.3f ms, undone and redone %8.3f ms,"
+                  " %zu names kept",
+                  size, t.bare * 1e3, t.recorded * 1e3, t.undoRedo * 1e3, t.kept);
+      if (previous.recorded > 0)
+        std::printf(" (x%.1f, x%.1f)", t.recorded / previous.recorded,
+                    t.undoRedo / previous.undoRedo);
       std::printf("\n");
       previous = t;
     }

@@ -25,6 +25,9 @@ class ListChange {
   static ListChange Between(const std::vector<std::string>& before,
                             const std::vector<std::string>& after);
 
+  // A step made on the list, after those recorded before it.
+  void Record(Step step) { steps_.push_back(std::move(step)); }
+
   bool Empty() const { return steps_.empty(); }
   const std::vector<Step>& Steps() const { return steps_; }
   // The steps that take the change back: the inverse of each, last first.

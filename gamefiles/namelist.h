@@ -17,6 +17,8 @@
 
 namespace gamefiles {
 
+class ListChange;
+
 // A name may not hold a line break or NUL: written into a list file it would
 // change the file's structure.
 bool IsAcceptableName(std::string_view name);
@@ -69,6 +71,10 @@ class NameList {
   void Clear();
 
   std::vector<std::string> Names() const;
+
+  // Every change from now on is added to `change` as it is made (none for
+  // nullptr): what a command did, kept without a copy of the list.
+  void RecordInto(ListChange* change) { journal_ = change; }
 
   // The names packed one after another, for a look at many of them at a
   // time (a filter): several times faster on a large list than At, whose
@@ -147,6 +153,7 @@ class NameList {
 
   mutable Packed packed_;
   mutable bool packedValid_ = false;
+  ListChange* journal_ = nullptr;
 };
 
 }  // namespace gamefiles

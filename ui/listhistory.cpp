@@ -22,7 +22,8 @@ void ListsStep::redo() {
   for (Part& part : parts_) MakeSteps(part.list, part.change.Steps());
 }
 
-void MakeSteps(NameListBox* list, const std::vector<gamefiles::ListChange::Step>& steps) {
+void MakeSteps(NameListBox* list, const std::vector<gamefiles::ListChange::Step>& steps,
+               StepSelection selection) {
   if (steps.empty()) return;
   const int selected = list->ItemIndex();
   const std::string selectedName = selected >= 0 ? list->Item(selected) : std::string();
@@ -40,7 +41,9 @@ void MakeSteps(NameListBox* list, const std::vector<gamefiles::ListChange::Step>
     }
   }
   int select = -1;
-  if (!inserted.empty())
+  if (selection == StepSelection::Kept)
+    select = selectedName.empty() ? -1 : list->IndexOf(selectedName);
+  else if (!inserted.empty())
     select = list->IndexOf(inserted);
   else if (!selectedName.empty() && list->IndexOf(selectedName) >= 0)
     select = list->IndexOf(selectedName);

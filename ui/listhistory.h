@@ -28,7 +28,10 @@ class ListsStep : public QUndoCommand {
   bool made_ = true;
 };
 
-// Makes the steps on the list and selects what the user should see: the
-// name put in last, else the name selected before, else the one that moved
-// into the place of the last name taken out.
-void MakeSteps(NameListBox* list, const std::vector<gamefiles::ListChange::Step>& steps);
+// Makes the steps on the list. `Changed` then selects what the user should
+// see: the name put in last, else the name selected before, else the one
+// that moved into the place of the last name taken out. `Kept` keeps the
+// selected name selected if it stays, else selects none.
+enum class StepSelection { Changed, Kept };
+void MakeSteps(NameListBox* list, const std::vector<gamefiles::ListChange::Step>& steps,
+               StepSelection selection = StepSelection::Changed);

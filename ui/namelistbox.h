@@ -39,6 +39,7 @@ class NameListModel : public QAbstractListModel {
   bool Made(const QMimeData* data) const;
 
   const gamefiles::NameList& Names() const { return names_; }
+  void RecordInto(gamefiles::ListChange* change) { names_.RecordInto(change); }
   int Add(std::string name);
   // Puts the name in at the index, not at its sorted place.
   int InsertAt(int index, std::string name);
@@ -82,6 +83,9 @@ class NameListBox : public QListView {
   int Count() const { return model_->Names().Count(); }
   const std::string& Item(int index) const { return model_->Names().At(index); }
   int IndexOf(std::string_view name) const { return model_->Names().IndexOf(name); }
+  // Every change to the names from now on goes into `change` (none for
+  // nullptr).
+  void RecordInto(gamefiles::ListChange* change) { model_->RecordInto(change); }
 
   int Add(std::string name);
   // Puts the name in at the index, not at its sorted place (a removal taken

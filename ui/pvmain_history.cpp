@@ -71,13 +71,15 @@ void TfMain::UpdateHistoryItems() {
 
 void TfMain::RecordListEdit(const char* what, const std::function<void()>& edit,
                             Unchanged unchanged) {
-  const gamefiles::ListNames before = ShownLists();
+  // The lists write down what they do: no copy of them is made.
+  gamefiles::ListChange friends, ignored;
+  cFriends->RecordInto(&friends);
+  cIgnored->RecordInto(&ignored);
   // What was changed before a failure is a step too, so the history always
   // matches the lists.
   const auto record = [&] {
-    const gamefiles::ListNames after = ShownLists();
-    gamefiles::ListChange friends = gamefiles::ListChange::Between(before.friends, after.friends);
-    gamefiles::ListChange ignored = gamefiles::ListChange::Between(before.ignored, after.ignored);
+    cFriends->RecordInto(nullptr);
+    cIgnored->RecordInto(nullptr);
     if (unchanged == Unchanged::NoStep && friends.Empty() && ignored.Empty()) return;
     history_->push(new ListsStep(what, {{cFriends, std::move(friends)},
                                         {cIgnored, std::move(ignored)}}));

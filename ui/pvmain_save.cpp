@@ -20,6 +20,7 @@
 #include "gamefiles/backups.h"
 #include "gamefiles/filenames.h"
 #include "gamefiles/gameprocess.h"
+#include "gamefiles/listchange.h"
 #include "gamefiles/listfile.h"
 #include "gamefiles/listmerge.h"
 #include "gamefiles/listrules.h"
@@ -33,6 +34,7 @@
 #include "tarnlib/servernames.h"
 #include "ui/cursor.h"
 #include "ui/guard.h"
+#include "ui/listhistory.h"
 #include "ui/listwatch.h"
 #include "ui/modal.h"
 #include "ui/namelistbox.h"
@@ -152,12 +154,15 @@ gamefiles::ListNames TfMain::ShownLists() const {
 }
 
 void TfMain::ShowLists(const gamefiles::ListNames& lists) {
+  // The names as a load shows them (in order, each once), reached by taking
+  // out and putting in only the names that differ: the history's step is
+  // the difference, not the whole list.
   const auto show = [](NameListBox* list, const std::vector<std::string>& names) {
-    const int selected = list->ItemIndex();
-    const std::string name = selected >= 0 ? list->Item(selected) : std::string();
-    list->Clear();
-    list->AddMany(names);
-    list->SetItemIndex(name.empty() ? -1 : list->IndexOf(name));
+    gamefiles::NameList shown;
+    shown.AddMany(names);
+    const gamefiles::ListChange change =
+        gamefiles::ListChange::Between(list->Names().Names(), shown.Names());
+    MakeSteps(list, change.Steps(), StepSelection::Kept);
   };
   show(cFriends, lists.friends);
   show(cIgnored, lists.ignored);

@@ -84,6 +84,46 @@ TEST(ListChange, ShuffledListsOfManyNamesComeBackExactly) {
   }
 }
 
+TEST(ListChange, AListWritesDownEveryChangeItMakesWhileRecorded) {
+  const Names before{"Arn", "Bob", "Cat", "Dan"};
+  const struct {
+    const char* what;
+    void (*change)(NameList&);
+  } cases[] = {
+      {"adds, an edit out of order, removals",
+       [](NameList& l) {
+         l.Add("Eve");
+         l.Replace(1, "Zed");  // Bob
+         l.Remove(0);
+         l.InsertAt(2, "Kel");
+         l.Remove(l.Count() - 1);
+         l.Add("arn");
+       }},
+      {"a merge of many, held and repeated ones skipped",
+       [](NameList& l) { l.AddMany({"Aaa", "bob", "Eve", "Ccc", "Eve", "Zzz"}); }},
+      {"emptied and filled again",
+       [](NameList& l) {
+         l.Clear();
+         l.AddMany({"Cat", "Xan"});
+         l.Add("Bob");
+       }},
+  };
+  for (const auto& c : cases) {
+    NameList list = InOrder(before);
+    ListChange change;
+    list.RecordInto(&change);
+    c.change(list);
+    list.RecordInto(nullptr);
+    const Names after = list.Names();
+    list.Add("Unrecorded");
+    list.Remove(list.IndexOf("Unrecorded"));
+    Make(list, change.Inverse());
+    EXPECT_EQ(list.Names(), before) << c.what;
+    Make(list, change.Steps());
+    EXPECT_EQ(list.Names(), after) << c.what;
+  }
+}
+
 TEST(ListChange, AStepFindsItsNameInAListChangedSomeOtherWay) {
   NameList list = InOrder({"Arn", "Bob", "Cat"});
   using Step = ListChange::Step;
