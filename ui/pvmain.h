@@ -126,7 +126,6 @@ class TfMain : public QWidget {
   void UndoListEdit();
   void RedoListEdit();
   bool HistoryAllowed() const;
-  QUndoStack* History() const { return history_; }
   QAction* Undo1;  // "Undo <what>" and "Redo <what>" of the friends list
   QAction* Redo1;
   QAction* Undo2;  // and of the ignored list

@@ -10,6 +10,7 @@
 
 #include "gamefiles/listfile.h"
 #include "ui/filterbox.h"
+#include "ui/pvrestore.h"
 #include "window_fixture.h"
 
 namespace {
@@ -347,4 +348,30 @@ TEST_F(HistoryTest, AMergeOverTheLimitCanBeTakenBack) {
   Click(fMain->bSave);
   EXPECT_EQ(gamefiles::NamesOfSlots(gamefiles::ReadListFile(ListFile("Soandso", "zeta"))).friends,
             friends);
+}
+
+// Restore loads an earlier save's lists as a change like any other.
+TEST_F(HistoryTest, ARestoreIsAStepOfTheHistory) {
+  AddCharacter("Soandso", "zeta", {"Arn", "Bob"});
+  Start("zeta_Soandso");
+  ClickRow(fMain->cFriends, 0);
+  Click(fMain->bDelF);
+  Click(fMain->bSave);  // keeps Arn and Bob
+  ASSERT_TRUE(Clean());
+  auto* timer = new QTimer(fMain);
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer] {
+    auto* dialog = qobject_cast<TfRestore*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isActiveWindow()) return;
+    timer->stop();
+    dialog->cSaves->setCurrentRow(0);
+    QTest::keyClick(dialog->cSaves, Qt::Key_Return);
+  });
+  timer->start();
+  Key(fMain->cFriends, Qt::Key_R, Qt::ControlModifier);
+  ASSERT_EQ(Names(fMain->cFriends), (NameVec{"Arn", "Bob"}));
+  EXPECT_EQ(Items(fMain->cFriends), (QStringList{"&Undo Restore on", "Red&o off"}));
+  Undo(fMain->cFriends);
+  EXPECT_EQ(Names(fMain->cFriends), NameVec{"Bob"});
+  EXPECT_TRUE(Clean());
 }
