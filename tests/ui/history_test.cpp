@@ -5,6 +5,7 @@
 // history at each load, Save and Cancel.
 #include <QClipboard>
 #include <QDropEvent>
+#include <QListWidget>
 #include <QMimeData>
 
 
