@@ -4,6 +4,7 @@
 #include <iterator>
 #include <utility>
 
+#include "gamefiles/listchange.h"
 #include "platform/collation.h"
 
 namespace gamefiles {
@@ -97,9 +98,17 @@ int NameList::Insert(Placement place, std::string name) {
   const uint32_t at = static_cast<uint32_t>(store_.size());
   order_.insert(order_.begin() + place.index, at);
   prefix_.insert(prefix_.begin() + place.index, KeyPrefix(place.key));
+  if (journal_) journal_->Record({true, place.index, name});
   store_.push_back(Item{std::move(name), std::move(place.key)});
   keys_.Insert(at, KeyOf());
   return place.index;
+}
+
+int NameList::InsertAt(int index, std::string name) {
+  Placement place = PlaceOf(name);
+  if (place.index < 0) return -1;
+  place.index = index;
+  return Insert(std::move(place), std::move(name));
 }
 
 size_t NameList::AddMany(std::vector<std::string> names) {
@@ -165,6 +174,11 @@ size_t NameList::AddMany(std::vector<std::string> names) {
     if (wasPacked) placed.push_back(out);
   }
   if (wasPacked) PackMerged(placed);
+  if (journal_) {
+    // The new names where the merge put them, from the first.
+    for (size_t i = 0; i < order_.size(); ++i)
+      if (order_[i] >= first) journal_->Record({true, static_cast<int>(i), store_[order_[i]].name});
+  }
   return batch.size();
 }
 
@@ -209,6 +223,10 @@ bool NameList::Replace(int index, std::string name) {
   // items would share a key and removing one would lose the other's.
   if (key != item.key && keys_.Contains(key, KeyOf())) return false;
   keys_.Erase(item.key, KeyOf());
+  if (journal_) {
+    journal_->Record({false, index, item.name});
+    journal_->Record({true, index, name});
+  }
   PackedReplace(index, 1, name);
   if (order_[index] < packed_.storedCount_) {
     // The edited name is stored anew, at the end.
@@ -226,6 +244,7 @@ void NameList::Remove(int index) {
   if (index < 0 || index >= Count()) return;
   PackedReplace(index, 1, {});
   Item& item = store_[order_[index]];
+  if (journal_) journal_->Record({false, index, item.name});
   keys_.Erase(item.key, KeyOf());
   item = Item{};
   order_.erase(order_.begin() + index);
@@ -254,6 +273,8 @@ void NameList::DropDeadItems() {
 }
 
 void NameList::Clear() {
+  if (journal_)
+    for (int i = Count(); i-- > 0;) journal_->Record({false, i, ItemAt(i).name});
   UnpackAll();
   store_.clear();
   order_.clear();

@@ -17,6 +17,8 @@
 
 namespace gamefiles {
 
+class ListChange;
+
 // A name may not hold a line break or NUL: written into a list file it would
 // change the file's structure.
 bool IsAcceptableName(std::string_view name);
@@ -57,6 +59,11 @@ class NameList {
   // order for the merge to keep it so (it is after every load).
   size_t AddMany(std::vector<std::string> names);
 
+  // Puts the name in at the index without re-sorting (a removal taken
+  // back). Gives the index, or -1 when nothing was added (empty, not
+  // acceptable, held already, or the index outside the list).
+  int InsertAt(int index, std::string name);
+
   // Puts the name at the index without re-sorting. False, and nothing
   // changed, when the name is empty, not acceptable or held at another index.
   bool Replace(int index, std::string name);
@@ -64,6 +71,10 @@ class NameList {
   void Clear();
 
   std::vector<std::string> Names() const;
+
+  // Every change from now on is added to `change` as it is made (none for
+  // nullptr): what a command did, kept without a copy of the list.
+  void RecordInto(ListChange* change) { journal_ = change; }
 
   // The names packed one after another, for a look at many of them at a
   // time (a filter): several times faster on a large list than At, whose
@@ -142,6 +153,7 @@ class NameList {
 
   mutable Packed packed_;
   mutable bool packedValid_ = false;
+  ListChange* journal_ = nullptr;
 };
 
 }  // namespace gamefiles

@@ -105,9 +105,20 @@ void NameListModel::Show(gamefiles::NameFilter filter, std::vector<int> indexes)
 }
 
 int NameListModel::Add(std::string name) {
+  gamefiles::NameList::Placement place = names_.PlaceOf(name);
+  return Insert(std::move(place), std::move(name));
+}
+
+int NameListModel::InsertAt(int index, std::string name) {
+  gamefiles::NameList::Placement place = names_.PlaceOf(name);
+  if (place.index < 0 || index < 0 || index > names_.Count()) return -1;
+  place.index = index;
+  return Insert(std::move(place), std::move(name));
+}
+
+int NameListModel::Insert(gamefiles::NameList::Placement place, std::string name) {
   // The list decides; the model announces just the row it will insert, if
   // any: a name the filter hides only moves the shown names after it.
-  gamefiles::NameList::Placement place = names_.PlaceOf(name);
   if (place.index < 0) return -1;
   const int row = Filtered() ? static_cast<int>(ShownFrom(place.index) - shown_.begin())
                              : place.index;
@@ -237,12 +248,23 @@ void NameListBox::mouseReleaseEvent(QMouseEvent* event) {
 int NameListBox::Add(std::string name) {
   ++programmatic_;
   const int index = model_->Add(std::move(name));
+  --programmatic_;
+  return Inserted(index);
+}
+
+int NameListBox::InsertAt(int at, std::string name) {
+  ++programmatic_;
+  const int index = model_->InsertAt(at, std::move(name));
+  --programmatic_;
+  return Inserted(index);
+}
+
+int NameListBox::Inserted(int index) {
   if (index >= 0) {
     for (auto i = std::lower_bound(hiddenSelected_.begin(), hiddenSelected_.end(), index);
          i != hiddenSelected_.end(); ++i)
       ++*i;
   }
-  --programmatic_;
   RestartPass();
   return index;
 }
@@ -508,7 +530,7 @@ void NameListBox::CopySelected() {
 void NameListBox::PasteClipboard() {
   if (!mayReceive_ || !mayReceive_()) return;
   std::vector<std::string> names = NamesOfText(QApplication::clipboard()->text());
-  if (!names.empty()) emit namesArrived(names, nullptr);
+  if (!names.empty()) emit namesArrived(names, nullptr, false);
 }
 
 void NameListBox::SetReceiving(std::function<bool()> mayReceive, bool takesFiles) {
@@ -571,6 +593,6 @@ void NameListBox::dropEvent(QDropEvent* event) {
   if (names.empty()) return;
   QPointer<NameListBox> from = SourceOf(event->mimeData());
   QTimer::singleShot(0, this, [this, names = std::move(names), from] {
-    emit namesArrived(names, from.data());
+    emit namesArrived(names, from.data(), true);
   });
 }

@@ -39,7 +39,10 @@ class NameListModel : public QAbstractListModel {
   bool Made(const QMimeData* data) const;
 
   const gamefiles::NameList& Names() const { return names_; }
+  void RecordInto(gamefiles::ListChange* change) { names_.RecordInto(change); }
   int Add(std::string name);
+  // Puts the name in at the index, not at its sorted place.
+  int InsertAt(int index, std::string name);
   size_t AddMany(std::vector<std::string> names);
   void Replace(int index, std::string name);
   void Remove(int index);
@@ -64,6 +67,7 @@ class NameListModel : public QAbstractListModel {
  private:
   // Where a list index stands or would stand among the shown indexes.
   std::vector<int>::iterator ShownFrom(int index);
+  int Insert(gamefiles::NameList::Placement place, std::string name);
   // Names added or removed at `index` move the shown indexes after it.
   void ShiftShown(std::vector<int>::iterator from, int by);
 
@@ -83,8 +87,14 @@ class NameListBox : public QListView {
   int Count() const { return model_->Names().Count(); }
   const std::string& Item(int index) const { return model_->Names().At(index); }
   int IndexOf(std::string_view name) const { return model_->Names().IndexOf(name); }
+  // Every change to the names from now on goes into `change` (none for
+  // nullptr).
+  void RecordInto(gamefiles::ListChange* change) { model_->RecordInto(change); }
 
   int Add(std::string name);
+  // Puts the name in at the index, not at its sorted place (a removal taken
+  // back); -1 for an index outside the list, or a name held already.
+  int InsertAt(int index, std::string name);
   // Adds names in one merge, keeping the selected names selected.
   size_t AddMany(std::vector<std::string> names);
   void Replace(int index, std::string name);
@@ -147,7 +157,7 @@ class NameListBox : public QListView {
   void shownChanged();
   // Names pasted or dropped; `from` is the list they were dragged from, if
   // they come from one. A drop arrives after the drag has ended.
-  void namesArrived(const std::vector<std::string>& names, NameListBox* from);
+  void namesArrived(const std::vector<std::string>& names, NameListBox* from, bool dropped);
   // Local files (or folders) dropped, after the drag has ended.
   void filesArrived(const QStringList& paths);
 
@@ -176,6 +186,9 @@ class NameListBox : public QListView {
   // Selects the indexes (ascending) that are shown; the others stay
   // selected unseen.
   void SelectIndexes(const std::vector<int>& indexes);
+
+  // A name was put in at `index` (-1: none): what follows it moves up.
+  int Inserted(int index);
 
   void StartPass();
   void PassSlice();

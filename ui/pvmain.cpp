@@ -14,6 +14,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
+#include <QUndoStack>
 
 #include "folderdialog/folderdialog.h"
 #include "gamefiles/listfile.h"
@@ -107,14 +108,16 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent) {
   Label1->setBuddy(cChar);
 
   Label2 = MakeLabel(this, "&Friends:", 8, 44, 57, 13, true, "Friends List");
-  cFriends = new NameListBox(this, false);
+  // Several names may be selected (Select Names Not Seen Since, Shift and
+  // Ctrl with a click or an arrow), for Remove, Copy and drags.
+  cFriends = new NameListBox(this, true);
   cFriends->setObjectName("cFriends");
   cFriends->setGeometry(68, 44, 161, 133);
   Label2->setBuddy(cFriends);
   Label4 = MakeLabel(this, "0 friends", 68, 180, 161, 13, false);
 
   Label3 = MakeLabel(this, "&Ignored:", 12, 216, 53, 13, true, "Ignored List");
-  cIgnored = new NameListBox(this, false);
+  cIgnored = new NameListBox(this, true);
   cIgnored->setObjectName("cIgnored");
   cIgnored->setGeometry(68, 216, 161, 133);
   Label3->setBuddy(cIgnored);
@@ -279,6 +282,7 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent) {
     eFilter->selectAll();
   });
   ConnectNameTransfers();
+  ConnectHistory();
   ConnectSightings();
 
   // Nothing lost to the game or a slip: restore, the watch on the shown
@@ -310,6 +314,8 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent) {
 
 TfMain::~TfMain() {
   if (fMain == this) fMain = nullptr;
+  // The history empties itself as it goes, with the controls gone already.
+  history_->disconnect(this);
 }
 
 // ---------------------------------------------------------------- start

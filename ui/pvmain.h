@@ -21,6 +21,7 @@ class QProgressBar;
 class QPushButton;
 class QStatusBar;
 class QTimer;
+class QUndoStack;
 class FilterBox;
 class ListWatch;
 class NameListBox;
@@ -123,6 +124,18 @@ class TfMain : public QWidget {
   void LoadServerCharacters();
   void EnterUnsavedState();
   bool HasUnsavedChanges() const;
+
+  // ---- the history of list edits (pvmain_history.cpp) ----
+  // Ctrl+Z, and Ctrl+Y or Ctrl+Shift+Z: take back the last change to the
+  // friends and ignored lists since the entry was loaded or saved, and make
+  // it again.
+  void UndoListEdit();
+  void RedoListEdit();
+  bool HistoryAllowed() const;
+  QAction* Undo1;  // "Undo <what>" and "Redo <what>" of the friends list
+  QAction* Redo1;
+  QAction* Undo2;  // and of the ignored list
+  QAction* Redo2;
 
   // ---- the lists against the disk: nothing lost to the game or a slip ----
   // Save's work; false when nothing was saved (declined, or the merged lists
@@ -248,7 +261,8 @@ class TfMain : public QWidget {
   void AddName(ListCommands& c);
   void EditName(ListCommands& c);
   void RemoveName(ListCommands& c);
-  void ImportNames(ListCommands& c);
+  // `what`: the step's name in the history ("Import", or the drop it was).
+  void ImportNames(ListCommands& c, const char* what = "Import");
   void AddImported(ListCommands& c, const gamefiles::ImportResult& result);
   void ListClick(ListCommands& c);
   void UpdateListControls(ListCommands& c, bool haveEntry, bool importSelection);
@@ -290,11 +304,33 @@ class TfMain : public QWidget {
       const QString& shownName,
       const std::function<gamefiles::ScanResult(const gamefiles::ScanCallbacks&)>& scan);
 
+  // The history of list edits (pvmain_history.cpp).
+  void ConnectHistory();
+  // Runs `edit` on the lists and keeps what it changed as one step of the
+  // history, named `what`; the caller then enters the unsaved state. A
+  // command is a step even when it changed nothing (an Edit's OK counts as a
+  // change); other changes only when they changed the lists.
+  enum class Unchanged { Step, NoStep };
+  void RecordListEdit(const char* what, const std::function<void()>& edit,
+                      Unchanged unchanged = Unchanged::Step);
+  // A new history: the lists shown are those loaded or saved.
+  void StartHistory();
+  // The lists shown are those on disk now (reloaded): the clean state.
+  void MarkHistoryClean();
+  // No state of the history is what the files hold (a file damaged, or a
+  // merge that took in changes made on disk): the window stays unsaved.
+  void ForgetCleanState();
+  // The window clean again: the lists are back to what was loaded or saved.
+  void LeaveUnsavedState();
+  void StepHistory(bool redo);
+  void UpdateHistoryItems();
+
   // Names in and out (pvmain_transfer.cpp).
   void ConnectNameTransfers();
   // Pasting and dropping do something only when Import and Add could.
   bool MayReceiveNames() const;
-  void PasteNames(ListCommands& c, const std::vector<std::string>& names, NameListBox* from);
+  void PasteNames(ListCommands& c, const std::vector<std::string>& names, NameListBox* from,
+                  bool dropped);
   void AddNamesToImport(const std::vector<std::string>& names);
   void ImportDroppedFiles(const QStringList& paths);
 
@@ -322,6 +358,8 @@ class TfMain : public QWidget {
   QString readFailure_;
   QString statusBeforeFailure_;  // the status line the failed read covers
   bool saveCancelBefore_[2] = {false, false};
+  QUndoStack* history_ = nullptr;
+  bool cleanSaveEnabled_ = false;  // Save's state in the clean state
   std::deque<std::string> pendingImports_;  // found, not yet in the import list
   gamefiles::LoadedLists loaded_;  // each shown list file's lists as loaded or saved
   gamefiles::WholeReads wholeReads_;  // each shown list file's last whole read

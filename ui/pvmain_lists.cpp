@@ -140,6 +140,8 @@ void TfMain::LoadSelectedCharacter() {
   cIgnored->Clear();
   if (ImportListStale) cImport->Clear();
   ImportListStale = false;
+  // The steps of the lists shown before mean nothing to the new ones.
+  StartHistory();
   loaded_.clear();
   wholeReads_.clear();
   unreadableAtLoad_.clear();
@@ -148,6 +150,7 @@ void TfMain::LoadSelectedCharacter() {
   ShowFileProblems(unreadableAtLoad_, damagedAtLoad_, true);
   WatchShownFiles();
   UpdateControls();
+  MarkHistoryClean();
 }
 
 void TfMain::LoadServerCharacters() {
@@ -160,6 +163,8 @@ void TfMain::LoadServerCharacters() {
   cIgnored->Clear();
   if (ImportListStale) cImport->Clear();
   ImportListStale = false;
+  // The steps of the lists shown before mean nothing to the new ones.
+  StartHistory();
   loaded_.clear();
   wholeReads_.clear();
   unreadableAtLoad_.clear();
@@ -171,6 +176,7 @@ void TfMain::LoadServerCharacters() {
   if (FitsListFile(cFriends->Count()) && FitsListFile(cIgnored->Count()))
     bSave->setEnabled(true);
   UpdateControls();
+  MarkHistoryClean();
 }
 
 // ---------------------------------------------------------------- commands
@@ -195,7 +201,7 @@ void TfMain::AddName(ListCommands& c) {
   fEdit->TargetList = list;
   fEdit->eNameChange();
   if (fEdit->exec() != QDialog::Accepted) return;
-  list->Add(fEdit->Name());
+  RecordListEdit("Add", [&] { list->Add(fEdit->Name()); });
   EnterUnsavedState();
 }
 
@@ -211,32 +217,42 @@ void TfMain::EditName(ListCommands& c) {
   fEdit->TargetList = list;
   fEdit->eNameChange();
   if (fEdit->exec() != QDialog::Accepted) return;
-  list->Replace(index, fEdit->Name());
+  RecordListEdit("Edit", [&] { list->Replace(index, fEdit->Name()); });
   list->SetItemIndex(index);
   EnterUnsavedState();
 }
 
 void TfMain::RemoveName(ListCommands& c) {
   NameListBox* list = c.list;
-  const int index = list->ItemIndex();
-  if (index < 0) return;
-  const std::string name = list->Item(index);
+  // Every selected name goes, in one step: a selection of names not seen
+  // for a year is removed at once.
+  const std::vector<int> indexes = list->SelectedIndexes();
+  if (indexes.empty()) return;
   // A removed name stays on offer in the import list.
-  if (!name.empty() && !cImport->Names().Contains(name)) {
-    cImport->Add(name);
-    SetListedCounter();
+  bool offered = false;
+  for (const int index : indexes) {
+    const std::string& name = list->Item(index);
+    if (!name.empty() && !cImport->Names().Contains(name)) {
+      cImport->Add(name);
+      offered = true;
+    }
   }
-  list->Delete(index);
-  list->SetItemIndex(gamefiles::SelectionAfterRemoval(index, list->Count()));
+  if (offered) SetListedCounter();
+  RecordListEdit("Remove", [&] {
+    for (auto i = indexes.rbegin(); i != indexes.rend(); ++i) list->Delete(*i);
+  });
+  list->SetItemIndex(gamefiles::SelectionAfterRemoval(indexes.front(), list->Count()));
   EnterUnsavedState();
 }
 
-void TfMain::ImportNames(ListCommands& c) {
+void TfMain::ImportNames(ListCommands& c, const char* what) {
   NameListBox* list = c.list;
   if (SelectedEntry().empty()) return;
   // The names selected among those shown: a filter's hidden ones stay.
   const std::vector<int> picked = cImport->SelectedIndexes();
-  AddImported(c, gamefiles::ImportPicked(list->Names(), cImport->Names(), picked, MaxListEntries));
+  RecordListEdit(what, [&] {
+    AddImported(c, gamefiles::ImportPicked(list->Names(), cImport->Names(), picked, MaxListEntries));
+  });
   cImport->ClearSelection();
   Label8->setText(QString::number(cImport->SelCount()) + " selected");
   EnterUnsavedState();
@@ -272,4 +288,5 @@ void TfMain::bCancelClick() {
   cChar->setEnabled(true);
   bSave->setEnabled(false);
   bCancel->setEnabled(false);
+  MarkHistoryClean();
 }

@@ -20,6 +20,7 @@
 #include "gamefiles/backups.h"
 #include "gamefiles/filenames.h"
 #include "gamefiles/gameprocess.h"
+#include "gamefiles/listchange.h"
 #include "gamefiles/listfile.h"
 #include "gamefiles/listmerge.h"
 #include "gamefiles/listrules.h"
@@ -33,6 +34,7 @@
 #include "tarnlib/servernames.h"
 #include "ui/cursor.h"
 #include "ui/guard.h"
+#include "ui/listhistory.h"
 #include "ui/listwatch.h"
 #include "ui/modal.h"
 #include "ui/namelistbox.h"
@@ -152,12 +154,15 @@ gamefiles::ListNames TfMain::ShownLists() const {
 }
 
 void TfMain::ShowLists(const gamefiles::ListNames& lists) {
+  // The names as a load shows them (in order, each once), reached by taking
+  // out and putting in only the names that differ: the history's step is
+  // the difference, not the whole list.
   const auto show = [](NameListBox* list, const std::vector<std::string>& names) {
-    const int selected = list->ItemIndex();
-    const std::string name = selected >= 0 ? list->Item(selected) : std::string();
-    list->Clear();
-    list->AddMany(names);
-    list->SetItemIndex(name.empty() ? -1 : list->IndexOf(name));
+    gamefiles::NameList shown;
+    shown.AddMany(names);
+    const gamefiles::ListChange change =
+        gamefiles::ListChange::Between(list->Names().Names(), shown.Names());
+    MakeSteps(list, change.Steps(), StepSelection::Kept);
   };
   show(cFriends, lists.friends);
   show(cIgnored, lists.ignored);
@@ -307,11 +312,15 @@ bool TfMain::SaveLists() {
   try {
     result = gamefiles::RunListWrite(job, WindowWaits());
   } catch (const platform::PlatformError& error) {
+    // Files written before the failure hold the new lists: going back in
+    // the history no longer reaches what the files hold.
+    ForgetCleanState();
     stayUnsaved();
     // The status line says what this save did, not what an earlier one did.
     gStatusPanel->setText(" " + FirstParagraph(FromFileName(error.what())));
     throw;
   } catch (...) {
+    ForgetCleanState();
     stayUnsaved();
     throw;
   }
@@ -330,7 +339,10 @@ bool TfMain::SaveLists() {
     // base.
     for (const gamefiles::ListFileState& file : result.files)
       if (!Holds(plan.damagedFiles, file.name)) loaded_[file.name] = gamefiles::LoadedFrom(file);
-    ShowLists(plan.lists);
+    // The merge is a step the user can take back, the files' changes with
+    // it; what the files hold now is no state of the history.
+    RecordListEdit("Merge", [&] { ShowLists(plan.lists); });
+    ForgetCleanState();
     stayUnsaved();
     const std::string written = gamefiles::AlreadyWrittenNote(result);
     const QString what = written.empty() ? QString(" Nothing was saved.")
@@ -379,6 +391,7 @@ bool TfMain::SaveLists() {
   if (!leftAlone.empty()) {
     status += ";" + UnreadableStatus(leftAlone);
     gStatusPanel->setText(status);
+    ForgetCleanState();  // some files hold the lists now
     stayUnsaved();
     return false;
   }
@@ -387,6 +400,7 @@ bool TfMain::SaveLists() {
   cChar->setEnabled(true);
   bSave->setEnabled(false);
   bCancel->setEnabled(false);
+  StartHistory();
   return true;
 }
 
@@ -429,6 +443,7 @@ void TfMain::ListFilesChanged() {
     // Save writes them back. The base stays as loaded, so Save still merges
     // what the other files gained.
     if (!HasUnsavedChanges()) EnterUnsavedState();
+    ForgetCleanState();
     ShowFileProblems(unreadable, damaged, false);
     return;
   }
@@ -447,12 +462,16 @@ void TfMain::ListFilesChanged() {
     lists.push_back(file.lists);
   }
   const bool saveEnabled = bSave->isEnabled();
-  ShowLists(gamefiles::UnionOfLists(lists));
+  // A step of the history like an edit, so the game's change can be taken
+  // back; the lists now shown are those on disk.
+  RecordListEdit("Reload", [&] { ShowLists(gamefiles::UnionOfLists(lists)); },
+                 Unchanged::NoStep);
   UpdateControls();
   // A server's lists stay savable as they were; over the limit they are not.
   if (saveEnabled && gamefiles::FitsListFile(cFriends->Count()) &&
       gamefiles::FitsListFile(cIgnored->Count()))
     bSave->setEnabled(true);
+  MarkHistoryClean();
   ShowFileProblems(unreadable, {}, false,
                    " Reloaded the lists changed meanwhile in " + FilesNamed(changed));
 }
@@ -494,7 +513,7 @@ void TfMain::RestoreEarlierLists() {
                   modal::Icon::Warning, modal::Yes | modal::No) != modal::Yes)
     return;
   // Unsaved changes: Save writes them the usual way, keeping what they replace.
-  ShowLists(kept.front().lists);
+  RecordListEdit("Restore", [&] { ShowLists(kept.front().lists); });
   EnterUnsavedState();
   gStatusPanel->setText(" Restored the lists as they were before the save of " + SaveTime(save) +
                         ": Save writes them back");

@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QMimeData>
 
-#include <initializer_list>
 #include <numeric>
 
 #include "gamefiles/chatlog.h"
@@ -19,6 +18,7 @@
 #include "gamefiles/namelist.h"
 #include "ui/guard.h"
 #include "ui/listtransfer.h"
+#include "ui/menuitems.h"
 #include "ui/namelistbox.h"
 #include "ui/pvmain.h"
 #include "ui/text.h"
@@ -26,22 +26,6 @@
 using gamefiles::MaxListEntries;
 
 namespace {
-
-QAction* MakeItem(QObject* parent, const char* caption, QKeySequence::StandardKey key) {
-  auto* item = new QAction(caption, parent);
-  // The key stands beside the item as a reminder; the list answers it.
-  item->setShortcut(key);
-  item->setShortcutContext(Qt::WidgetShortcut);
-  return item;
-}
-
-// Puts the items right after `after`, ahead of any item that follows it.
-void InsertAfter(QMenu* menu, QAction* after, std::initializer_list<QAction*> items) {
-  const QList<QAction*> actions = menu->actions();
-  QAction* before = actions.value(actions.indexOf(after) + 1, nullptr);
-  menu->insertSeparator(before);
-  for (QAction* item : items) menu->insertAction(before, item);
-}
 
 bool ClipboardHasText() {
   const QMimeData* data = QApplication::clipboard()->mimeData();
@@ -67,12 +51,12 @@ QString DropReport(int added, int read, const QStringList& refused) {
 bool TfMain::MayReceiveNames() const { return !building_ && !SelectedEntry().empty(); }
 
 void TfMain::ConnectNameTransfers() {
-  Copy1 = MakeItem(PopupMenu1, "&Copy", QKeySequence::Copy);
-  Paste1 = MakeItem(PopupMenu1, "&Paste names", QKeySequence::Paste);
-  Copy2 = MakeItem(PopupMenu2, "&Copy", QKeySequence::Copy);
-  Paste2 = MakeItem(PopupMenu2, "&Paste names", QKeySequence::Paste);
-  Copy3 = MakeItem(PopupMenu3, "&Copy", QKeySequence::Copy);
-  Paste3 = MakeItem(PopupMenu3, "P&aste names", QKeySequence::Paste);
+  Copy1 = MakeItem(PopupMenu1, "&Copy", {QKeySequence::Copy});
+  Paste1 = MakeItem(PopupMenu1, "&Paste names", {QKeySequence::Paste});
+  Copy2 = MakeItem(PopupMenu2, "&Copy", {QKeySequence::Copy});
+  Paste2 = MakeItem(PopupMenu2, "&Paste names", {QKeySequence::Paste});
+  Copy3 = MakeItem(PopupMenu3, "&Copy", {QKeySequence::Copy});
+  Paste3 = MakeItem(PopupMenu3, "P&aste names", {QKeySequence::Paste});
   InsertAfter(PopupMenu1, Remove1, {Copy1, Paste1});
   InsertAfter(PopupMenu2, Remove2, {Copy2, Paste2});
   InsertAfter(PopupMenu3, Import2, {Copy3, Paste3});
@@ -98,12 +82,12 @@ void TfMain::ConnectNameTransfers() {
   }
 
   connect(cFriends, &NameListBox::namesArrived, this,
-          [this](const std::vector<std::string>& names, NameListBox* from) {
-            Guarded([&] { PasteNames(friends_, names, from); });
+          [this](const std::vector<std::string>& names, NameListBox* from, bool dropped) {
+            Guarded([&] { PasteNames(friends_, names, from, dropped); });
           });
   connect(cIgnored, &NameListBox::namesArrived, this,
-          [this](const std::vector<std::string>& names, NameListBox* from) {
-            Guarded([&] { PasteNames(ignored_, names, from); });
+          [this](const std::vector<std::string>& names, NameListBox* from, bool dropped) {
+            Guarded([&] { PasteNames(ignored_, names, from, dropped); });
           });
   connect(cImport, &NameListBox::namesArrived, this,
           [this](const std::vector<std::string>& names) {
@@ -114,12 +98,13 @@ void TfMain::ConnectNameTransfers() {
 }
 
 void TfMain::PasteNames(ListCommands& c, const std::vector<std::string>& names,
-                        NameListBox* from) {
+                        NameListBox* from, bool dropped) {
   if (!MayReceiveNames() || names.empty()) return;
+  const char* what = dropped ? "Drop" : "Paste";
   // Names dragged from the import list are its selection: the drop is that
   // list's Import.
   if (from == cImport && cImport->SelCount() > 0) {
-    ImportNames(c);
+    ImportNames(c, what);
     return;
   }
   // Otherwise the names stand in for a selected import list of their own.
@@ -127,7 +112,9 @@ void TfMain::PasteNames(ListCommands& c, const std::vector<std::string>& names,
   pasted.AddMany(names);
   std::vector<int> all(static_cast<size_t>(pasted.Count()));
   std::iota(all.begin(), all.end(), 0);
-  AddImported(c, gamefiles::ImportPicked(c.list->Names(), pasted, all, MaxListEntries));
+  RecordListEdit(what, [&] {
+    AddImported(c, gamefiles::ImportPicked(c.list->Names(), pasted, all, MaxListEntries));
+  });
   EnterUnsavedState();
 }
 

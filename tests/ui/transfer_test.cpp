@@ -169,12 +169,12 @@ TEST_F(TransferTest, PopupMenusOrderTheirItemsWithDistinctAccessKeys) {
   Start("zeta_Soandso");
   EXPECT_EQ(Captions(fMain->PopupMenu1),
             (QStringList{"&Add new friend", "&Edit selected friend", "&Remove selected friend",
-                         "&Copy", "&Paste names", "Restore earlier &lists...",
-                         "Select Names Not Seen &Since..."}));
+                         "&Copy", "&Paste names", "&Undo", "Red&o",
+                         "Restore earlier &lists...", "Select Names Not Seen &Since..."}));
   EXPECT_EQ(Captions(fMain->PopupMenu2),
             (QStringList{"A&dd new ignored", "Edi&t selected ignored", "Remo&ve selected ignored",
-                         "&Copy", "&Paste names", "Restore earlier &lists...",
-                         "Select Names Not Seen &Since..."}));
+                         "&Copy", "&Paste names", "&Undo", "Red&o",
+                         "Restore earlier &lists...", "Select Names Not Seen &Since..."}));
   EXPECT_EQ(Captions(fMain->PopupMenu3),
             (QStringList{"I&mport friends from list", "Im&port ignored from list", "&Copy",
                          "P&aste names"}));
