@@ -205,3 +205,24 @@ TEST_F(SightingsTest, ABuildKeepsTheSightingsOfTheLogsItReads) {
 }
 
 }  // namespace
+
+namespace {
+
+// What is selected goes with one Remove, and comes back with one undo.
+TEST_F(SightingsTest, RemoveTakesTheSelectedNamesAtOnce) {
+  Start("test_Arn");
+  SelectUnseen(fMain->cFriends, [] { Press(Qt::Key_Return); });
+  ASSERT_EQ(Selected(fMain->cFriends), (std::vector<std::string>{"Ea", "Fi", "Gus"}));
+  Click(fMain->bDelF);
+  EXPECT_EQ(fMain->cFriends->Names().Count(), 3);
+  for (const char* name : {"Ea", "Fi", "Gus"}) {
+    EXPECT_LT(fMain->cFriends->IndexOf(name), 0) << name;
+    EXPECT_GE(fMain->cImport->IndexOf(name), 0) << name;  // still on offer
+  }
+  fMain->cFriends->setFocus();
+  Press(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(fMain->cFriends->Count(), 6);
+  EXPECT_FALSE(fMain->bCancel->isEnabled());  // back as loaded
+}
+
+}  // namespace
