@@ -45,6 +45,10 @@ bool DecodeForwardRequest(std::string_view bytes, ForwardRequest& request);
 // The running copy's answer once its window came forward.
 inline constexpr std::string_view kForwardAnswer = "palvane came forward\n";
 
+// Where the channel of the lock at `lockPlace` lies: the socket's path
+// (Linux), the pipe's name (Windows; empty when the user cannot be told).
+std::string ForwardChannelName(const std::string& lockPlace);
+
 // The running copy's side.
 class ForwardListener {
  public:

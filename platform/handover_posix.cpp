@@ -161,7 +161,7 @@ class PosixListener : public ForwardListener {
   };
 
   bool OpenBeside(const std::string& place, std::string& problem) {
-    const std::string path = place + ".sock", name = SocketName(place);
+    const std::string path = ForwardChannelName(place), name = SocketName(place);
     const int dirFd = OpenFolder(FolderOf(place));
     if (dirFd < 0) {
       problem = FolderOf(place) + ": " + std::strerror(errno);
@@ -228,6 +228,8 @@ class PosixListener : public ForwardListener {
 
 }  // namespace
 
+std::string ForwardChannelName(const std::string& lockPlace) { return lockPlace + ".sock"; }
+
 std::unique_ptr<ForwardListener> ForwardListener::Open(const std::vector<std::string>& lockPlaces,
                                                        std::string& problem) {
   problem.clear();
@@ -243,7 +245,7 @@ bool AskToComeForward(const std::string& lockPlace, const ForwardRequest& reques
                       std::chrono::milliseconds timeout, std::string& problem) {
   problem.clear();
   const Clock::time_point deadline = Clock::now() + timeout;
-  const std::string path = lockPlace + ".sock", name = SocketName(lockPlace);
+  const std::string path = ForwardChannelName(lockPlace), name = SocketName(lockPlace);
   const int dirFd = OpenFolder(FolderOf(lockPlace));
   sockaddr_un addr;
   if (dirFd < 0 || !Address(path, dirFd, name, addr)) {

@@ -70,13 +70,6 @@ std::string SidText() {
   return out;
 }
 
-// Empty when the user cannot be told, which leaves no hand-over at all.
-std::string PipeName(const std::string& lockName) {
-  const std::string sid = SidText();
-  DWORD session = 0;
-  if (sid.empty() || !ProcessIdToSessionId(GetCurrentProcessId(), &session)) return "";
-  return "\\\\.\\pipe\\Palvane-" + lockName + "-" + std::to_string(session) + "-" + sid;
-}
 
 class WinListener : public ForwardListener {
  public:
@@ -96,7 +89,7 @@ class WinListener : public ForwardListener {
       problem = "no lock to open a channel beside";
       return false;
     }
-    const std::string name = PipeName(lockPlaces.front());
+    const std::string name = ForwardChannelName(lockPlaces.front());
     if (name.empty()) {
       problem = "this user's identity is not known";
       return false;
@@ -228,6 +221,14 @@ bool Finish(HANDLE h, OVERLAPPED& ov, Clock::time_point deadline, DWORD& n) {
 
 }  // namespace
 
+// Empty when the user cannot be told, which leaves no hand-over at all.
+std::string ForwardChannelName(const std::string& lockName) {
+  const std::string sid = SidText();
+  DWORD session = 0;
+  if (sid.empty() || !ProcessIdToSessionId(GetCurrentProcessId(), &session)) return "";
+  return "\\\\.\\pipe\\Palvane-" + lockName + "-" + std::to_string(session) + "-" + sid;
+}
+
 std::unique_ptr<ForwardListener> ForwardListener::Open(const std::vector<std::string>& lockPlaces,
                                                        std::string& problem) {
   problem.clear();
@@ -240,7 +241,7 @@ bool AskToComeForward(const std::string& lockPlace, const ForwardRequest& reques
                       std::chrono::milliseconds timeout, std::string& problem) {
   problem.clear();
   const Clock::time_point deadline = Clock::now() + timeout;
-  const std::string name = PipeName(lockPlace);
+  const std::string name = ForwardChannelName(lockPlace);
   if (name.empty()) {
     problem = "this user's identity is not known";
     return false;
