@@ -5,7 +5,7 @@ cd "$(dirname "$0")"
 # clang and its runtime (libFuzzer) for the fuzzing pass; the validators of
 # the desktop entry and the AppStream metadata, and dpkg-shlibdeps, for the
 # test of what is installed and packaged; setfacl, to give a file an ACL that
-# a replacement must keep; an X server, xdotool and xwininfo, for the
+# a replacement must keep; an X server, xdotool, xwininfo and xev, for the
 # hand-over between copies on a real window system.
 PALVANE_EXTRA_PACKAGES="clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev acl xvfb xdotool x11-utils"
 source tools/setup.sh

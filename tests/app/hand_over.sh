@@ -54,8 +54,14 @@ pids+=($!)
 other_window=$(window_of "$!" '^Palvane [0-9]') || fail "the other program showed no window"
 [ "$(topmost)" = "$other_window" ] || fail "the other program's window is not on top"
 
+# The launcher's startup id reaches the window manager: an activation and
+# the end of the launch's feedback, both for the first copy's window.
+xev -root -event property -event substructure > "$work/root.log" 2>&1 &
+pids+=($!)
+sleep 0.3
 start=$(date +%s%N)
-timeout 10 "$program" -p "$work/elsewhere" > "$work/second.log" 2>&1
+DESKTOP_STARTUP_ID="test-launcher-1_TIME4242" \
+  timeout 10 "$program" -p "$work/elsewhere" > "$work/second.log" 2>&1
 status=$?
 took=$(( ($(date +%s%N) - start) / 1000000 ))
 [ "$status" -eq 0 ] || { cat "$work/second.log"; fail "the second copy ended with status $status"; }
@@ -63,6 +69,11 @@ took=$(( ($(date +%s%N) - start) / 1000000 ))
 for _ in $(seq 50); do [ "$(topmost)" = "$first_window" ] && break; sleep 0.1; done
 [ "$(topmost)" = "$first_window" ] || fail "the first copy's window was not raised"
 echo "the second copy handed over in ${took} ms and the first copy's window came on top"
+for message in _NET_ACTIVE_WINDOW _NET_STARTUP_INFO_BEGIN; do
+  grep -A1 "window $first_window," "$work/root.log" | grep -q "($message)" ||
+    { cat "$work/root.log"; fail "no $message for the first copy's window"; }
+done
+echo "the window manager was asked to activate it, and the launch's feedback to end"
 
 # Runs a second copy while the running one cannot answer: its box must show,
 # and closing it ends the copy with status 1 and a word on standard error.
