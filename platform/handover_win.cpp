@@ -11,6 +11,7 @@
 
 #include <sddl.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "platform/handover.h"

@@ -33,9 +33,11 @@ ForwardServer::ForwardServer(std::unique_ptr<platform::ForwardListener> channel,
                                        QSocketNotifier::Read, this);
   connect(notifier, &QSocketNotifier::activated, this, &ForwardServer::Serve);
 #endif
+  notifier_ = notifier;
 }
 
-ForwardServer::~ForwardServer() = default;
+// The handle is watched no more before the channel closes it.
+ForwardServer::~ForwardServer() { delete notifier_; }
 
 void ForwardServer::Serve() {
   Guarded([this] {

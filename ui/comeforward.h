@@ -38,6 +38,7 @@ class ForwardServer : public QObject {
   void Serve();
 
   std::unique_ptr<platform::ForwardListener> channel_;
+  QObject* notifier_ = nullptr;
   QPointer<QWidget> window_;
 };
 
