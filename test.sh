@@ -36,7 +36,7 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 # build folder's own prefix, set up once before they start side by side;
 # every one has a time limit, as a program under Wine that waits for an
 # answer nobody gives would otherwise wait for ever.
-PALVANE_EXTRA_PACKAGES="g++-mingw-w64-x86-64-posix wine wine64 nsis zip xvfb xdotool" \
+PALVANE_EXTRA_PACKAGES="g++-mingw-w64-x86-64-posix wine wine64 nsis zip xvfb xdotool x11-utils" \
   source tools/setup.sh
 qt_mingw="${PALVANE_QT_MINGW:-/opt/palvane/qt-6.4.2-mingw64}"
 if [ ! -f "$qt_mingw/lib/cmake/Qt6/Qt6Config.cmake" ]; then
