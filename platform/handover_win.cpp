@@ -76,9 +76,12 @@ class WinListener : public ForwardListener {
  public:
   ~WinListener() override {
     if (pipe_ != INVALID_HANDLE_VALUE) {
-      CancelIo(pipe_);
-      DWORD n;
-      GetOverlappedResult(pipe_, &ov_, &n, TRUE);
+      // The call under way must end before its buffer and event go.
+      if (state_ != State::Idle && state_ != State::Broken) {
+        CancelIo(pipe_);
+        DWORD n;
+        GetOverlappedResult(pipe_, &ov_, &n, TRUE);
+      }
       CloseHandle(pipe_);
     }
     if (event_) CloseHandle(event_);
@@ -151,11 +154,15 @@ class WinListener : public ForwardListener {
       case State::Draining:
       case State::Idle:
         return Listen(true);
+      case State::Broken:
+        return;
     }
   }
 
  private:
-  enum class State { Idle, Connecting, Reading, Draining };
+  // Idle: no call under way, the next Serve starts over. Broken: the pipe
+  // takes no more clients, and this copy answers no more.
+  enum class State { Idle, Connecting, Reading, Draining, Broken };
 
   // Waits for the next client; `disconnect` ends the current one first.
   void Listen(bool disconnect) {
@@ -168,10 +175,13 @@ class WinListener : public ForwardListener {
         return;
       case ERROR_PIPE_CONNECTED:  // a client came between the two calls
         return SetEventNow();
-      default:
-        // ERROR_NO_DATA: a client came and left; the next Serve starts over.
+      case ERROR_NO_DATA:  // a client came and left: the next Serve starts over
         state_ = State::Idle;
         return SetEventNow();
+      default:
+        state_ = State::Broken;
+        ResetEvent(event_);
+        return;
     }
   }
 
@@ -187,12 +197,14 @@ class WinListener : public ForwardListener {
     OVERLAPPED wov{};
     wov.hEvent = writeEvent_;
     ResetEvent(writeEvent_);
+    if (WriteFile(pipe_, kForwardAnswer.data(), static_cast<DWORD>(kForwardAnswer.size()), nullptr,
+                  &wov) ||
+        GetLastError() != ERROR_IO_PENDING)
+      return;
+    // The answer fits the pipe's buffer: only a peer that reads nothing
+    // keeps it waiting.
+    if (WaitForSingleObject(writeEvent_, kPeerWaitMs) != WAIT_OBJECT_0) CancelIo(pipe_);
     DWORD n;
-    if (!WriteFile(pipe_, kForwardAnswer.data(), static_cast<DWORD>(kForwardAnswer.size()), nullptr,
-                   &wov) &&
-        GetLastError() == ERROR_IO_PENDING &&
-        WaitForSingleObject(writeEvent_, kPeerWaitMs) != WAIT_OBJECT_0)
-      CancelIo(pipe_);
     GetOverlappedResult(pipe_, &wov, &n, TRUE);
   }
 
