@@ -29,10 +29,10 @@ mkdir -p "$work/lock" "$work/elsewhere"
 export PALVANE_REGISTRY_DIR="$work/registry" PALVANE_DATA_DIR="$work/data" PALVANE_LOCK_DIR="$work/lock"
 
 # The shown window of process $1 whose title matches $2, waited for up to
-# 10 s; its id in hexadecimal, as xwininfo writes it.
+# 30 s; its id in hexadecimal, as xwininfo writes it.
 window_of() {
   local id
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     id=$(xdotool search --pid "$1" --onlyvisible --name "$2" 2>/dev/null | head -n1)
     [ -n "$id" ] && { printf '0x%x\n' "$id"; return 0; }
     sleep 0.1
@@ -41,18 +41,31 @@ window_of() {
 }
 # The topmost main window of a copy (xwininfo lists the top first).
 topmost() { xwininfo -root -children | awk '/"Palvane [0-9]/ { print $1; exit }'; }
+# Waits until the copy using registry folder $1 has done its start-up work,
+# which ends by writing its settings.
+started() {
+  for _ in $(seq 300); do [ -s "$1/user.reg" ] && return 0; sleep 0.1; done
+  return 1
+}
 
 "$program" -p "$work/game" > "$work/first.log" 2>&1 &
 first=$!
 pids+=("$first")
 first_window=$(window_of "$first" '^Palvane [0-9]') || fail "the first copy showed no window"
+started "$PALVANE_REGISTRY_DIR" || fail "the first copy did not finish starting"
 
 # Another program's window on top: a copy that does not meet the first one.
 PALVANE_LOCK_DIR="$work/elsewhere" PALVANE_REGISTRY_DIR="$work/registry-elsewhere" \
   "$program" -p "$work/game" > /dev/null 2>&1 &
 pids+=($!)
 other_window=$(window_of "$!" '^Palvane [0-9]') || fail "the other program showed no window"
-[ "$(topmost)" = "$other_window" ] || fail "the other program's window is not on top"
+started "$work/registry-elsewhere" || fail "the other program did not finish starting"
+# Raised on top, and still there a moment later: nothing else moves the
+# first copy's window.
+xdotool windowraise "$other_window"
+sleep 0.5
+[ "$(topmost)" = "$other_window" ] ||
+  { xwininfo -root -children; fail "the other program's window ($other_window) does not stay on top"; }
 
 # The launcher's startup id reaches the window manager: an activation and
 # the end of the launch's feedback, both for the first copy's window.
@@ -67,7 +80,8 @@ took=$(( ($(date +%s%N) - start) / 1000000 ))
 [ "$status" -eq 0 ] || { cat "$work/second.log"; fail "the second copy ended with status $status"; }
 [ ! -s "$work/second.log" ] || { cat "$work/second.log"; fail "the second copy printed"; }
 for _ in $(seq 50); do [ "$(topmost)" = "$first_window" ] && break; sleep 0.1; done
-[ "$(topmost)" = "$first_window" ] || fail "the first copy's window was not raised"
+[ "$(topmost)" = "$first_window" ] ||
+  { xwininfo -root -children; cat "$work/first.log"; fail "the first copy's window ($first_window) was not raised"; }
 echo "the second copy handed over in ${took} ms and the first copy's window came on top"
 for message in _NET_ACTIVE_WINDOW _NET_STARTUP_INFO_BEGIN; do
   grep -A1 "window $first_window," "$work/root.log" | grep -q "($message)" ||

@@ -59,6 +59,8 @@ main=$(shown '^Palvane [0-9]')
 wine notepad > /dev/null 2>&1 &
 wait_for 'Notepad' || fail "Notepad showed no window"
 other=$(shown 'Notepad')
+# Still above a moment later: nothing else moves the main window.
+sleep 0.5
 above "$other" "$main" || fail "Notepad's window is not above the main window"
 
 start=$(date +%s%N)
