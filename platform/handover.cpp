@@ -41,8 +41,9 @@ std::string EncodeForwardRequest(const ForwardRequest& request) {
   return out;
 }
 
-bool DecodeForwardRequest(std::string_view bytes, ForwardRequest& request) {
-  request = {};
+bool DecodeForwardRequest(std::string_view bytes, ForwardRequest& out) {
+  out = {};
+  ForwardRequest request;  // given out only whole
   if (bytes.size() > kMaxForwardMessage || bytes.substr(0, kFirstLine.size()) != kFirstLine)
     return false;
   bytes.remove_prefix(kFirstLine.size());
@@ -58,6 +59,7 @@ bool DecodeForwardRequest(std::string_view bytes, ForwardRequest& request) {
     if (name == kTokenName) request.activationToken = value;
     if (name == kStartupName) request.startupId = value;
   }
+  out = request;
   return true;
 }
 

@@ -154,6 +154,7 @@ TEST(HandOver, MessagesAreReadBackAndMalformedOnesRefused) {
       "palvane come forward 2\n",            // another version
       "hello\n",
       head + "startup-id=x",                 // cut off in a line
+      head + "activation-token=x\nstartup-id=y",  // good values, then cut off
       head + "startup-id=a b\n",             // blank in a value
       head + "startup-id=a\tb\n",
       head + "startup-id=\xe9\n",
