@@ -33,7 +33,7 @@ export PALVANE_REGISTRY_DIR="$work/registry" PALVANE_DATA_DIR="$work/data" PALVA
 window_of() {
   local id
   for _ in $(seq 300); do
-    id=$(xdotool search --pid "$1" --onlyvisible --name "$2" 2>/dev/null | head -n1)
+    id=$(xdotool search --all --pid "$1" --onlyvisible --name "$2" 2>/dev/null | head -n1)
     [ -n "$id" ] && { printf '0x%x\n' "$id"; return 0; }
     sleep 0.1
   done
