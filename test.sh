@@ -5,8 +5,9 @@ cd "$(dirname "$0")"
 # clang and its runtime (libFuzzer) for the fuzzing pass; the validators of
 # the desktop entry and the AppStream metadata, and dpkg-shlibdeps, for the
 # test of what is installed and packaged; setfacl, to give a file an ACL that
-# a replacement must keep.
-PALVANE_EXTRA_PACKAGES="clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev acl"
+# a replacement must keep; an X server, xdotool, xwininfo and xev, for the
+# hand-over between copies on a real window system.
+PALVANE_EXTRA_PACKAGES="clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev acl xvfb xdotool x11-utils"
 source tools/setup.sh
 
 jobs="$(nproc)"
@@ -35,7 +36,7 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 # build folder's own prefix, set up once before they start side by side;
 # every one has a time limit, as a program under Wine that waits for an
 # answer nobody gives would otherwise wait for ever.
-PALVANE_EXTRA_PACKAGES="g++-mingw-w64-x86-64-posix wine wine64 nsis zip xvfb xdotool openbox libxtst-dev" \
+PALVANE_EXTRA_PACKAGES="g++-mingw-w64-x86-64-posix wine wine64 nsis zip xvfb xdotool x11-utils openbox libxtst-dev" \
   source tools/setup.sh
 qt_mingw="${PALVANE_QT_MINGW:-/opt/palvane/qt-6.4.2-mingw64}"
 if [ ! -f "$qt_mingw/lib/cmake/Qt6/Qt6Config.cmake" ]; then

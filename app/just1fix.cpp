@@ -4,9 +4,9 @@
 
 #include "platform/instancelock.h"
 
-bool AlreadyRunning(const std::string& name) {
+bool AlreadyRunning(const std::string& name, std::vector<std::string>* places) {
   std::string problem;
-  switch (platform::HoldInstanceLock(name, problem)) {
+  switch (platform::HoldInstanceLock(name, problem, places)) {
     case platform::InstanceLock::Held:
       return false;
     case platform::InstanceLock::HeldByOther:

@@ -18,7 +18,7 @@ cmake --build "$build" --target fuzz_all -j"$jobs" >/dev/null
 
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] ||
-  targets=(profile regfile chatlog entries cmdline namemarker winereg steamfiles nametext sightings)
+  targets=(profile regfile chatlog entries cmdline namemarker winereg steamfiles nametext sightings handover)
 
 # Longer inputs where a line or a file can cross the scanner's 4096-byte blocks.
 max_len() {

@@ -95,14 +95,15 @@ InstanceLock LockIn(int dirFd, const std::string& shown, const std::string& name
 // A folder named by the environment ($PALVANE_LOCK_DIR, $XDG_RUNTIME_DIR):
 // the user's own by definition.
 InstanceLock LockInNamedFolder(const std::string& dir, const std::string& name, bool sticky,
-                               std::string& problem) {
+                               std::string& problem, std::string& place) {
   const std::string folder = WithoutTrailingSlash(dir);
   int dirFd = OpenFolder(folder);
   if (dirFd < 0) {
     problem = folder + ": " + std::strerror(errno);
     return InstanceLock::Unavailable;
   }
-  InstanceLock result = LockIn(dirFd, folder + "/" + name, name, sticky, problem);
+  place = folder + "/" + name;
+  InstanceLock result = LockIn(dirFd, place, name, sticky, problem);
   close(dirFd);
   return result;
 }
@@ -125,7 +126,7 @@ void MakeFolders(const std::string& path) {
 
 // The program's own folder under the cache folder, made 0700 when missing
 // and used only while it is this user's and no one else can write to it.
-InstanceLock LockInOwnFolder(const std::string& name, std::string& problem) {
+InstanceLock LockInOwnFolder(const std::string& name, std::string& problem, std::string& place) {
   const std::string cache = CacheHome();
   if (cache.empty()) {
     problem = "no home folder";
@@ -154,15 +155,20 @@ InstanceLock LockInOwnFolder(const std::string& name, std::string& problem) {
     problem = folder + ": other users can write to it";
     return InstanceLock::Unavailable;
   }
-  InstanceLock result = LockIn(dirFd, folder + "/" + name, name, false, problem);
+  place = folder + "/" + name;
+  InstanceLock result = LockIn(dirFd, place, name, false, problem);
   close(dirFd);
   return result;
 }
 
 }  // namespace
 
-InstanceLock HoldInstanceLock(const std::string& name, std::string& problem) {
+InstanceLock HoldInstanceLock(const std::string& name, std::string& problem,
+                              std::vector<std::string>* places) {
   problem.clear();
+  std::vector<std::string> unused;
+  if (!places) places = &unused;
+  places->clear();
   // The name becomes a file name: nothing in it may lead elsewhere.
   if (name.empty() || name == "." || name == ".." ||
       name.find_first_of(std::string("/\0", 2)) != std::string::npos) {
@@ -172,18 +178,31 @@ InstanceLock HoldInstanceLock(const std::string& name, std::string& problem) {
   // Tests name their own folder and nothing else is tried: they must never
   // meet the user's real lock.
   const std::string testDir = Env("PALVANE_LOCK_DIR");
-  if (!testDir.empty()) return LockInNamedFolder(testDir, name, false, problem);
+  if (!testDir.empty()) {
+    std::string place;
+    const InstanceLock result = LockInNamedFolder(testDir, name, false, problem, place);
+    if (result != InstanceLock::Unavailable) places->push_back(place);
+    return result;
+  }
 
-  std::string ownProblem, runtimeProblem;
-  const InstanceLock own = LockInOwnFolder(name, ownProblem);
-  if (own == InstanceLock::HeldByOther) return own;
+  std::string ownProblem, runtimeProblem, ownPlace, runtimePlace;
+  const InstanceLock own = LockInOwnFolder(name, ownProblem, ownPlace);
+  if (own == InstanceLock::HeldByOther) {
+    places->push_back(ownPlace);
+    return own;
+  }
   InstanceLock inRuntime = InstanceLock::Unavailable;
   const std::string runtime = Env("XDG_RUNTIME_DIR");
   if (!runtime.empty()) {
-    inRuntime = LockInNamedFolder(runtime, name, true, runtimeProblem);
-    if (inRuntime == InstanceLock::HeldByOther) return inRuntime;
+    inRuntime = LockInNamedFolder(runtime, name, true, runtimeProblem, runtimePlace);
+    if (inRuntime == InstanceLock::HeldByOther) {
+      places->push_back(runtimePlace);
+      return inRuntime;
+    }
   }
-  if (own == InstanceLock::Held || inRuntime == InstanceLock::Held) return InstanceLock::Held;
+  if (own == InstanceLock::Held) places->push_back(ownPlace);
+  if (inRuntime == InstanceLock::Held) places->push_back(runtimePlace);
+  if (!places->empty()) return InstanceLock::Held;
   problem = runtimeProblem.empty() ? ownProblem : ownProblem + "; " + runtimeProblem;
   return InstanceLock::Unavailable;
 }

@@ -9,13 +9,16 @@
 
 namespace platform {
 
-InstanceLock HoldInstanceLock(const std::string& name, std::string& problem) {
+InstanceLock HoldInstanceLock(const std::string& name, std::string& problem,
+                              std::vector<std::string>* places) {
   problem.clear();
+  if (places) places->clear();
   // An empty name would make an unnamed mutex, which no one else can see.
   if (name.empty()) {
     problem = "an empty name cannot name a lock";
     return InstanceLock::Unavailable;
   }
+  if (places) places->push_back(name);
   if (HANDLE other = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, name.c_str())) {
     CloseHandle(other);
     return InstanceLock::HeldByOther;
@@ -26,6 +29,7 @@ InstanceLock HoldInstanceLock(const std::string& name, std::string& problem) {
     // The mutex exists but was made by a copy running with other rights.
     if (err == ERROR_ACCESS_DENIED) return InstanceLock::HeldByOther;
     problem = "mutex " + name + ": error " + std::to_string(err);
+    if (places) places->clear();
     return InstanceLock::Unavailable;
   }
   // Two copies started at the same moment may both have found nothing to

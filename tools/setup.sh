@@ -5,7 +5,7 @@
 set -euo pipefail
 
 palvane_packages=(cmake make g++ pkg-config qt6-base-dev libgl-dev libgtest-dev
-                  libicu-dev libsqlite3-dev fonts-dejavu-core ${PALVANE_EXTRA_PACKAGES:-})
+                  libicu-dev libsqlite3-dev libxcb1-dev fonts-dejavu-core ${PALVANE_EXTRA_PACKAGES:-})
 
 palvane_missing=()
 for p in "${palvane_packages[@]}"; do

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# A second copy of the program ends at once, with status 0 and no window,
-# while a first one runs, also when one was started with a runtime folder and
-# the other without.  Usage: second_copy.sh PALVANE DEMO_GAME
+# A second copy of the program hands over to a first one that runs and ends
+# at once, with status 0, no window and nothing said, also when one was
+# started with a runtime folder and the other without. (Should the first one
+# not answer, the second would say so in a box and end otherwise.)
+# Usage: second_copy.sh PALVANE DEMO_GAME
 set -u
 program="$1"
 work="$(mktemp -d)"
@@ -24,8 +26,8 @@ start_first() {
   kill -0 "$first" || { echo "first copy did not keep running"; exit 1; }
 }
 
-# Runs a second copy (with the environment given) and checks that it ended at
-# once, silently.
+# Runs a second copy (with the environment given) and checks that it handed
+# over and ended at once, silently.
 second_ends() {
   local start status took
   start=$(date +%s%N)
@@ -34,7 +36,7 @@ second_ends() {
   took=$(( ($(date +%s%N) - start) / 1000000 ))
   [ "$status" -eq 0 ] || { echo "second copy ended with status $status"; exit 1; }
   [ ! -s "$work/second.log" ] || { echo "second copy printed:"; cat "$work/second.log"; exit 1; }
-  echo "second copy ended with status 0 after ${took} ms"
+  echo "second copy handed over and ended with status 0 after ${took} ms"
 }
 
 start_first

@@ -54,8 +54,18 @@ TEST(InstanceLock, OneProcessAtATime) {
 
   ASSERT_EQ(Take(name), InstanceLock::Held);
   EXPECT_EQ(InChild("see-other-copy", name), childproc::kTrue);
-  // Asking again from the holder is a second copy too.
+  // Asking again from the holder is a second copy too, told where the lock
+  // lies (the mutex's name, the file's path).
   EXPECT_EQ(Take(name), InstanceLock::HeldByOther);
+  std::string problem;
+  std::vector<std::string> places;
+  EXPECT_EQ(platform::HoldInstanceLock(name, problem, &places), InstanceLock::HeldByOther);
+  ASSERT_EQ(places.size(), 1u);
+#ifdef _WIN32
+  EXPECT_EQ(places[0], name);
+#else
+  EXPECT_EQ(places[0], std::string(std::getenv("PALVANE_LOCK_DIR")) + "/" + name);
+#endif
   // Another name is another lock.
   EXPECT_EQ(InChild("take-lock", name + "-other"), childproc::kTrue);
 }
@@ -119,7 +129,15 @@ class LockFolders : public ::testing::Test {
 TEST_F(LockFolders, BothFoldersWithARuntimeFolder) {
   testenv::TempDir runtime;
   EnvVar xdg("XDG_RUNTIME_DIR", runtime.path().c_str());
-  ASSERT_EQ(Take("palvane-test-xdg"), InstanceLock::Held);
+  std::string problem;
+  std::vector<std::string> places;
+  ASSERT_EQ(platform::HoldInstanceLock("palvane-test-xdg", problem, &places), InstanceLock::Held);
+  // Both are told, so the hand-over to this copy is found beside either.
+  EXPECT_EQ(places, (std::vector<std::string>{home.file(".cache/palvane/palvane-test-xdg"),
+                                              runtime.file("palvane-test-xdg")}));
+  EXPECT_EQ(platform::HoldInstanceLock("palvane-test-xdg", problem, &places),
+            InstanceLock::HeldByOther);
+  EXPECT_EQ(places, (std::vector<std::string>{home.file(".cache/palvane/palvane-test-xdg")}));
   // The sticky bit keeps the runtime folder's clean-up away from the file.
   EXPECT_EQ(Mode(runtime.file("palvane-test-xdg")), 01600u);
   EXPECT_EQ(Mode(home.file(".cache/palvane/palvane-test-xdg")), 0600u);
