@@ -1,10 +1,8 @@
 // Palvane: the start-up sequence.
 #include <QApplication>
 
-#include <string>
-#include <vector>
-
 #include "app/just1fix.h"
+#include "platform/commandline.h"
 #include "tarnlib/cmdline.h"
 #include "tarnlib/settings.h"
 #include "ui/apptitle.h"
@@ -13,8 +11,7 @@
 #include "ui/pvmain.h"
 
 int main(int argc, char* argv[]) {
-  std::vector<std::string> params(argv + (argc > 0 ? 1 : 0), argv + argc);
-  tarn::ParseCommandLine(params);
+  tarn::ParseCommandLine(platform::CommandLineParameters(argc, argv));
   // A second copy ends at once, silently.
   if (AlreadyRunning("KS_PLVN")) return 0;
 

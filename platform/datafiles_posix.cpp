@@ -118,7 +118,4 @@ std::vector<std::string> Folders(const std::string& folder, std::string* error) 
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 bool RemoveFolder(const std::string& path) { return rmdir(path.c_str()) == 0; }
 
-std::string GameNameToUtf8(const std::string& name) { return name; }
-std::string Utf8ToGameName(const std::string& name) { return name; }
-
 }  // namespace platform::data

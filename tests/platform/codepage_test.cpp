@@ -59,19 +59,8 @@ TEST_F(CodePage, CharactersOutsideBecomeQuestionMarks) {
   EXPECT_EQ(Utf16ToCodePage(u"x\u2122"), "x\x99");
 }
 
-#ifdef _WIN32
-// The "A" file functions take names in the ANSI code page, so names convert
-// exactly as texts do.
-TEST_F(CodePage, FileNamesAreInTheAnsiCodePage) {
-  std::string all;
-  for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
-  EXPECT_EQ(FileNameToUtf16(all), CodePageToUtf16(all));
-  EXPECT_EQ(Utf16ToFileName(FileNameToUtf16(all)), all);
-  EXPECT_EQ(FileNameToUtf16("Zo\xEB_\x80.ini"), u"Zo\u00EB_\u20AC.ini");
-  EXPECT_EQ(Utf16ToFileName(u"\u65E5_\u0100.ini"), "?_?.ini");
-}
-#else
-// File names are UTF-8 off Windows.
+// File names are UTF-8 on every system, whatever the code page: Windows
+// takes them through its wide functions.
 TEST(FileNameText, Utf8RoundTrip) {
   const std::string name = "Zo\xC3\xAB_\xE6\x97\xA5\xE6\x9C\xAC_\xF0\x9F\x98\x80.ini";
   std::u16string text = FileNameToUtf16(name);
@@ -103,7 +92,5 @@ TEST(FileNameText, LoneSurrogatesBecomeReplacementCharacters) {
   text += char16_t(0xDC00);
   EXPECT_EQ(Utf16ToFileName(text), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
 }
-
-#endif  // _WIN32
 
 }  // namespace
