@@ -72,17 +72,30 @@ TEST(FileNameText, MalformedUtf8BecomesReplacementCharacters) {
   struct Case {
     std::string bytes;
     std::u16string text;
+    // Wine gives one U+FFFD fewer for an encoded surrogate or a code point
+    // above U+10FFFF: the count is the system's, the replacement is not.
+    bool countMayDiffer = false;
   };
   const Case cases[] = {
       {"a\xFF" "b", u"a\uFFFDb"},
       {"a\xC3", u"a\uFFFD"},                        // cut off at the end
       {"\xE2\x82" "x", u"\uFFFDx"},                 // cut off before a letter
       {"\xC0\xAF", u"\uFFFD\uFFFD"},                // overlong '/'
-      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},      // an encoded surrogate
-      {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD", true},      // an encoded surrogate
+      {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD", true},  // above U+10FFFF
       {"\x80\x80", u"\uFFFD\uFFFD"},                // stray continuation bytes
   };
-  for (const Case& c : cases) EXPECT_EQ(FileNameToUtf16(c.bytes), c.text);
+  for (const Case& c : cases) {
+    const std::u16string text = FileNameToUtf16(c.bytes);
+#ifdef _WIN32
+    if (c.countMayDiffer) {
+      EXPECT_FALSE(text.empty());
+      EXPECT_EQ(text.find_first_not_of(u'\uFFFD'), std::u16string::npos);
+      continue;
+    }
+#endif
+    EXPECT_EQ(text, c.text);
+  }
 }
 
 TEST(FileNameText, LoneSurrogatesBecomeReplacementCharacters) {
