@@ -2,10 +2,13 @@
 // Chinese on a Western Windows) works as any other: found from the command
 // line and by the chooser, its lists loaded and saved, the import list built
 // from its chat log, a save restored.
+#include <QCheckBox>
+#include <QListWidget>
 #include <QRadioButton>
 
 #include <chrono>
 #include <filesystem>
+#include <ostream>
 
 #include "platform/datafiles.h"
 #include "platform/files.h"
@@ -17,14 +20,20 @@ namespace {
 
 using NameVec = std::vector<std::string>;
 
+struct FolderName {
+  const char* script;  // names the case, in ASCII
+  const char* name;    // UTF-8
+};
+void PrintTo(const FolderName& folder, std::ostream* os) { *os << folder.script; }
+
 }  // namespace
 
-class FolderNames : public WindowTest, public ::testing::WithParamInterface<std::string> {
+class FolderNames : public WindowTest, public ::testing::WithParamInterface<FolderName> {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
     std::filesystem::remove_all(testenv::Path(platform::data::BackupRoot()));
-    folder_ = game.path() + GetParam();
+    folder_ = game.path() + GetParam().name;
     dir_ = folder_ + platform::PathSeparator();
     std::filesystem::create_directory(testenv::Path(folder_));
     testenv::WriteFile(dir_ + "EverQuest.exe", "x");
@@ -83,6 +92,7 @@ TEST_P(FolderNames, FromTheCommandLineLoadedSavedBuiltAndRestored) {
     QTest::mouseClick(fBuild->bOK, Qt::LeftButton);
   });
   Click(fMain->bBuild);
+  ASSERT_TRUE(WaitFor([] { return fMain->bBuild->isEnabled(); }));
   EXPECT_GE(fMain->cImport->IndexOf("FromTheLog"), 0);
 
   // The save kept the file as it was, in a data folder named after the game
@@ -117,8 +127,8 @@ TEST_P(FolderNames, ChosenAndRemembered) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, FolderNames,
-                         ::testing::Values(std::string("Игра EQ"), std::string("游戏")),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           return info.index == 0 ? std::string("Cyrillic")
-                                                  : std::string("Chinese");
+                         ::testing::Values(FolderName{"Cyrillic", "Игра EQ"},
+                                           FolderName{"Chinese", "游戏"}),
+                         [](const ::testing::TestParamInfo<FolderName>& info) {
+                           return std::string(info.param.script);
                          });
