@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/just1fix.h"
+#include "platform/commandline.h"
 #include "platform/handover.h"
 #include "tarnlib/cmdline.h"
 #include "tarnlib/settings.h"
@@ -39,8 +40,7 @@ int HandOver(int argc, char* argv[], const std::vector<std::string>& lockPlaces)
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  std::vector<std::string> params(argv + (argc > 0 ? 1 : 0), argv + argc);
-  tarn::ParseCommandLine(params);
+  tarn::ParseCommandLine(platform::CommandLineParameters(argc, argv));
   std::vector<std::string> lockPlaces;
   if (AlreadyRunning("KS_PLVN", &lockPlaces)) return HandOver(argc, argv, lockPlaces);
   // Open at once, so that a copy started while this one starts up is

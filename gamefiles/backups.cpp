@@ -127,7 +127,7 @@ void RemoveSave(const std::string& save) {
 // its path.
 std::string SavesFolder(const std::string& root, const std::string& readable,
                         const std::string& path) {
-  return Join(root, data::GameNameToUtf8(readable) + "-" + PathHash(path));
+  return Join(root, readable + "-" + PathHash(path));
 }
 
 struct Listed {
@@ -195,7 +195,7 @@ std::string Backups::Keep(std::int64_t utcSeconds, const std::string& label,
     if (!exists) throw Failure(folder_, error);
   }
   for (const File& file : files) {
-    if (!data::WriteNewFile(Join(save, data::GameNameToUtf8(file.name)), file.bytes, &error)) {
+    if (!data::WriteNewFile(Join(save, file.name), file.bytes, &error)) {
       RemoveSave(save);
       throw Failure(folder_, error);
     }
@@ -205,7 +205,7 @@ std::string Backups::Keep(std::int64_t utcSeconds, const std::string& label,
 
 void Backups::Rekeep(const std::string& folder, const std::vector<File>& files) {
   for (const File& file : files) {
-    const std::string path = Join(folder, data::GameNameToUtf8(file.name));
+    const std::string path = Join(folder, file.name);
     data::RemoveFile(path);
     std::string error;
     if (!data::WriteNewFile(path, file.bytes, &error)) {
@@ -214,7 +214,7 @@ void Backups::Rekeep(const std::string& folder, const std::vector<File>& files) 
       // it replaced are not among them and stay; a save left with no copy at
       // all is no restore point.
       for (const File& other : files)
-        data::RemoveFile(Join(folder, data::GameNameToUtf8(other.name)));
+        data::RemoveFile(Join(folder, other.name));
       std::string unlisted;
       if (data::Files(folder, &unlisted).empty() && unlisted.empty()) data::RemoveFolder(folder);
       throw Failure(folder_, error);
@@ -250,8 +250,7 @@ std::vector<Backups::Save> Backups::Saves() const {
       // A folder that cannot be read, or holds no copy (another copy of the
       // program is making it this moment), restores nothing.
       std::string error;
-      for (const std::string& file : data::Files(item.save.folder, &error))
-        item.save.files.push_back(data::Utf8ToGameName(file));
+      item.save.files = data::Files(item.save.folder, &error);
       if (item.save.files.empty()) continue;
       std::sort(item.save.files.begin(), item.save.files.end());
       listed.push_back(std::move(item));
@@ -294,7 +293,7 @@ std::vector<Backups::Save> Backups::SavesLabelled(const std::string& label) cons
 bool Backups::Read(const Save& save, const std::string& name, std::string& bytes) const {
   for (const std::string& file : save.files)
     if (platform::SameFileName(file, name))
-      return data::ReadFile(Join(save.folder, data::GameNameToUtf8(file)), bytes);
+      return data::ReadFile(Join(save.folder, file), bytes);
   bytes.clear();
   return false;
 }
@@ -307,7 +306,7 @@ void Backups::Prune(const std::vector<std::string>& names, const std::string& ke
       for (const std::string& file : save.files) {
         if (!platform::SameFileName(file, name)) continue;
         if (++seen > kKeptSaves && save.folder != keepFolder)
-          data::RemoveFile(Join(save.folder, data::GameNameToUtf8(file)));
+          data::RemoveFile(Join(save.folder, file));
       }
     }
   }

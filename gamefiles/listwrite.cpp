@@ -46,8 +46,7 @@ bool QuietByItsTime(const platform::FileMarks& marks) {
 
 // The copy of a list file in a save folder, for messages.
 std::string CopyPath(const std::string& folder, const std::string& name) {
-  return platform::data::Utf8ToGameName(folder + platform::data::Separator() +
-                                        platform::data::GameNameToUtf8(name));
+  return folder + platform::data::Separator() + name;
 }
 
 // A replacement refused while another program had the file open to write
@@ -131,8 +130,7 @@ std::string AlreadyWrittenNote(const WriteResult& result) {
   for (const std::string& name : result.replaced) names += (names.empty() ? "" : ", ") + name;
   std::string note = "Already written with the new lists: " + names + ".";
   if (!result.backupFolder.empty())
-    note += " Their previous lists are kept in " +
-            platform::data::Utf8ToGameName(result.backupFolder) +
+    note += " Their previous lists are kept in " + result.backupFolder +
             ": Restore earlier lists puts them back.";
   return note;
 }

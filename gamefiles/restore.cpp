@@ -34,8 +34,7 @@ std::vector<KeptFile> KeptListsOf(const Backups& backups, const Backups::Save& s
     if (!IsListFileName(name)) continue;
     for (const std::string& file : save.files) {
       if (!platform::SameFileName(file, name)) continue;
-      const std::string copy = platform::data::Utf8ToGameName(
-          save.folder + platform::data::Separator() + platform::data::GameNameToUtf8(file));
+      const std::string copy = save.folder + platform::data::Separator() + file;
       std::string bytes;
       if (!backups.Read(save, file, bytes))
         throw platform::PlatformError("Unable to read the kept lists in " + copy);

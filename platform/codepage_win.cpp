@@ -1,6 +1,6 @@
-// Conversions with the system's ANSI code page. The program calls the "A"
-// functions of the file system, which take names in that code page too, so
-// file names convert the same way as texts.
+// Conversions with the system's ANSI code page, for the game's texts, and
+// with UTF-8, for file names (which reach the system through its "W"
+// functions).
 #include <windows.h>
 
 #include <climits>
@@ -17,13 +17,13 @@ int Length(size_t size) {
   return static_cast<int>(size);
 }
 
-std::u16string ToUtf16(std::string_view bytes) {
+std::u16string ToUtf16(std::string_view bytes, UINT codePage) {
   if (bytes.empty()) return {};
   const int n = Length(bytes.size());
-  int needed = MultiByteToWideChar(CP_ACP, 0, bytes.data(), n, nullptr, 0);
+  int needed = MultiByteToWideChar(codePage, 0, bytes.data(), n, nullptr, 0);
   if (needed <= 0) return {};
   std::u16string out(static_cast<size_t>(needed), u'\0');
-  needed = MultiByteToWideChar(CP_ACP, 0, bytes.data(), n,
+  needed = MultiByteToWideChar(codePage, 0, bytes.data(), n,
                                reinterpret_cast<wchar_t*>(out.data()), needed);
   out.resize(needed > 0 ? static_cast<size_t>(needed) : 0);
   return out;
@@ -50,10 +50,21 @@ std::string FromUtf16(std::u16string_view text) {
 
 }  // namespace
 
-std::u16string CodePageToUtf16(std::string_view bytes) { return ToUtf16(bytes); }
+std::u16string CodePageToUtf16(std::string_view bytes) { return ToUtf16(bytes, CP_ACP); }
 std::string Utf16ToCodePage(std::u16string_view text) { return FromUtf16(text); }
 
-std::u16string FileNameToUtf16(std::string_view bytes) { return ToUtf16(bytes); }
-std::string Utf16ToFileName(std::u16string_view text) { return FromUtf16(text); }
+std::u16string FileNameToUtf16(std::string_view bytes) { return ToUtf16(bytes, CP_UTF8); }
+
+std::string Utf16ToFileName(std::u16string_view text) {
+  if (text.empty()) return {};
+  const int n = Length(text.size());
+  const auto* src = reinterpret_cast<const wchar_t*>(text.data());
+  int needed = WideCharToMultiByte(CP_UTF8, 0, src, n, nullptr, 0, nullptr, nullptr);
+  if (needed <= 0) return {};
+  std::string out(static_cast<size_t>(needed), '\0');
+  needed = WideCharToMultiByte(CP_UTF8, 0, src, n, out.data(), needed, nullptr, nullptr);
+  out.resize(needed > 0 ? static_cast<size_t>(needed) : 0);
+  return out;
+}
 
 }  // namespace platform

@@ -1,8 +1,8 @@
 #pragma once
 // The program's own data folder (the backups of the lists it replaces, the
-// sightings database), kept apart from the game's files. Paths here are UTF-8 on every system: a user's
-// profile folder may hold any character, so Windows reaches it through the
-// wide-character functions, while the game's files keep the code page.
+// sightings database), kept apart from the game's files. Paths here are
+// UTF-8, as every path of the program, so a name from the game folder serves
+// as it is.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,10 +44,5 @@ bool RemoveFile(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to, std::string* error = nullptr);
 // Removes an empty folder; false when it is not empty or cannot be removed.
 bool RemoveFolder(const std::string& path);
-
-// A name from the game folder (file-system encoding of the game's files) as
-// UTF-8 for the data folder, and back.
-std::string GameNameToUtf8(const std::string& name);
-std::string Utf8ToGameName(const std::string& name);
 
 }  // namespace platform::data

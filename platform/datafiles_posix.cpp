@@ -142,7 +142,4 @@ bool RenameFile(const std::string& from, const std::string& to, std::string* err
   return rename(from.c_str(), to.c_str()) == 0 || Fail(error);
 }
 
-std::string GameNameToUtf8(const std::string& name) { return name; }
-std::string Utf8ToGameName(const std::string& name) { return name; }
-
 }  // namespace platform::data

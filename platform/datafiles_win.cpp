@@ -1,41 +1,23 @@
-// The data folder on Windows, through the wide-character functions: the
-// user's profile path may hold characters the ANSI code page lacks.
+// The data folder on Windows, through the wide-character functions, as
+// every path: the user's profile path may hold characters the ANSI code page
+// lacks.
 #include <windows.h>
 
 #include <algorithm>
-#include <climits>
 #include <string>
 
-#include "platform/codepage.h"
 #include "platform/datafiles.h"
 #include "platform/systemerror.h"
+#include "platform/widepath.h"
 
 namespace platform::data {
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty() || utf8.size() > static_cast<size_t>(INT_MAX)) return {};
-  const int n = static_cast<int>(utf8.size());
-  int needed = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), n, nullptr, 0);
-  std::wstring out(static_cast<size_t>(needed > 0 ? needed : 0), L'\0');
-  if (needed > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), n, out.data(), needed);
-  return out;
-}
-
-std::string Utf8(const wchar_t* text, size_t size) {
-  if (size == 0 || size > static_cast<size_t>(INT_MAX)) return {};
-  const int n = static_cast<int>(size);
-  int needed = WideCharToMultiByte(CP_UTF8, 0, text, n, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(needed > 0 ? needed : 0), '\0');
-  if (needed > 0) WideCharToMultiByte(CP_UTF8, 0, text, n, out.data(), needed, nullptr, nullptr);
-  return out;
-}
 
 std::string Env(const wchar_t* name) {
   wchar_t buffer[32768];
   const DWORD n = GetEnvironmentVariableW(name, buffer, 32768);
   if (n == 0 || n >= 32768) return {};
-  return Utf8(buffer, n);
+  return PathFromWide(std::wstring_view(buffer, n));
 }
 
 // Sets `error` to the system's words for `code`, when asked for; false.
@@ -48,7 +30,7 @@ std::vector<std::string> Entries(const std::string& folder, bool wantFolders,
                                  std::string* error) {
   std::vector<std::string> names;
   WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW(Wide(folder + "\\*").c_str(), &data);
+  HANDLE find = FindFirstFileW(WidePath(folder + "\\*").c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) {
     Fail(error);
     return names;
@@ -57,7 +39,7 @@ std::vector<std::string> Entries(const std::string& folder, bool wantFolders,
     const std::wstring name = data.cFileName;
     if (name == L"." || name == L"..") continue;
     const bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    if (isFolder == wantFolders) names.push_back(Utf8(name.data(), name.size()));
+    if (isFolder == wantFolders) names.push_back(PathFromWide(name));
   } while (FindNextFileW(find, &data));
   FindClose(find);
   return names;
@@ -83,7 +65,7 @@ char Separator() { return '\\'; }
 
 bool MakeFolders(const std::string& path, std::string* error) {
   if (path.empty()) return Fail(error, ERROR_PATH_NOT_FOUND);
-  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return true;
     return Fail(error, ERROR_DIRECTORY);  // a file in the way
@@ -93,20 +75,21 @@ bool MakeFolders(const std::string& path, std::string* error) {
   if (sep != std::string::npos && sep > 0 && path[sep - 1] != ':' && path[sep - 1] != '\\' &&
       !MakeFolders(path.substr(0, sep), error))
     return false;
-  if (CreateDirectoryW(Wide(path).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS)
+  if (CreateDirectoryW(WidePath(path).c_str(), nullptr) ||
+      GetLastError() == ERROR_ALREADY_EXISTS)
     return true;
   return Fail(error);
 }
 
 bool MakeNewFolder(const std::string& path, std::string* error, bool* exists) {
-  if (CreateDirectoryW(Wide(path).c_str(), nullptr)) return true;
+  if (CreateDirectoryW(WidePath(path).c_str(), nullptr)) return true;
   const DWORD err = GetLastError();
   if (exists) *exists = err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS;
   return Fail(error, err);
 }
 
 bool WriteNewFile(const std::string& path, std::string_view bytes, std::string* error) {
-  const std::wstring wide = Wide(path);
+  const std::wstring wide = WidePath(path);
   HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return Fail(error);
@@ -130,7 +113,7 @@ bool WriteNewFile(const std::string& path, std::string_view bytes, std::string* 
 
 bool ReadFile(const std::string& path, std::string& bytes) {
   bytes.clear();
-  HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ,
+  HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
@@ -156,22 +139,13 @@ std::vector<std::string> Folders(const std::string& folder, std::string* error) 
   return Entries(folder, true, error);
 }
 
-bool RemoveFile(const std::string& path) { return DeleteFileW(Wide(path).c_str()) != 0; }
-bool RemoveFolder(const std::string& path) { return RemoveDirectoryW(Wide(path).c_str()) != 0; }
+bool RemoveFile(const std::string& path) { return DeleteFileW(WidePath(path).c_str()) != 0; }
+bool RemoveFolder(const std::string& path) {
+  return RemoveDirectoryW(WidePath(path).c_str()) != 0;
+}
 
 bool RenameFile(const std::string& from, const std::string& to, std::string* error) {
-  return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), 0) != 0 || Fail(error);
-}
-
-std::string GameNameToUtf8(const std::string& name) {
-  const std::u16string text = FileNameToUtf16(name);
-  return Utf8(reinterpret_cast<const wchar_t*>(text.data()), text.size());
-}
-
-std::string Utf8ToGameName(const std::string& name) {
-  const std::wstring text = Wide(name);
-  return Utf16ToFileName(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()),
-                                             text.size()));
+  return MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), 0) != 0 || Fail(error);
 }
 
 }  // namespace platform::data

@@ -1,8 +1,9 @@
 // File listing, case-blind lookup and shared reading with the Win32 file
-// functions. The file system already ignores letter case; the listing still
-// checks each name against the pattern itself, because FindFirstFileA also
-// matches a pattern against the 8.3 short names ("*.tex" finds
-// "chatlog.text" through its short name CHATLO~1.TEX).
+// functions (the wide ones: paths are UTF-8 here). The file system already
+// ignores letter case; the listing still checks each name against the
+// pattern itself, because FindFirstFileW also matches a pattern against the
+// 8.3 short names ("*.tex" finds "chatlog.text" through its short name
+// CHATLO~1.TEX).
 #include <windows.h>
 
 #include <algorithm>
@@ -10,9 +11,9 @@
 #include <memory>
 
 #include "platform/asciicase.h"
-#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/systemerror.h"
+#include "platform/widepath.h"
 #include "platform/wildcard.h"
 
 namespace platform {
@@ -27,8 +28,8 @@ struct FindCloser {
 };
 using FindHandle = std::unique_ptr<void, FindCloser>;
 
-FindHandle FindFirst(const std::string& pattern, WIN32_FIND_DATAA& data) {
-  HANDLE h = FindFirstFileA(pattern.c_str(), &data);
+FindHandle FindFirst(const std::string& pattern, WIN32_FIND_DATAW& data) {
+  HANDLE h = FindFirstFileW(WidePath(pattern).c_str(), &data);
   return FindHandle(h == INVALID_HANDLE_VALUE ? nullptr : h);
 }
 
@@ -39,7 +40,7 @@ size_t NameStart(const std::string& path) {
   return sep == std::string::npos ? 0 : sep + 1;
 }
 
-bool IsListedFile(const WIN32_FIND_DATAA& data) {
+bool IsListedFile(const WIN32_FIND_DATAW& data) {
   return (data.dwFileAttributes &
           (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
 }
@@ -53,13 +54,14 @@ std::vector<std::string> ListFiles(const std::string& folderAndPattern) {
   const std::string_view pattern =
       std::string_view(folderAndPattern).substr(NameStart(folderAndPattern));
   if (pattern.empty()) return names;
-  WIN32_FIND_DATAA data;
+  WIN32_FIND_DATAW data;
   FindHandle find = FindFirst(folderAndPattern, data);
   if (!find) return names;
   do {
-    if (IsListedFile(data) && Matches(data.cFileName, pattern))
-      names.emplace_back(data.cFileName);
-  } while (FindNextFileA(find.get(), &data));
+    if (!IsListedFile(data)) continue;
+    std::string name = PathFromWide(data.cFileName);
+    if (Matches(name, pattern)) names.push_back(std::move(name));
+  } while (FindNextFileW(find.get(), &data));
   std::sort(names.begin(), names.end(), LessIgnoringCase);
   return names;
 }
@@ -68,12 +70,14 @@ std::string FindFile(const std::string& folder, const std::string& name) {
   const std::string asked = folder + name;
   // Wildcards would make the search a listing; such a name is no file's.
   if (name.empty() || name.find_first_of("*?<>\"") != std::string::npos) return asked;
-  WIN32_FIND_DATAA data;
+  WIN32_FIND_DATAW data;
   FindHandle find = FindFirst(asked, data);
+  if (!find) return asked;
   // The name as stored, when it is the one asked for. A hit through the
   // short name (or a trailing dot the system drops) names the same file,
   // so the name asked for serves as well.
-  if (find && EqualIgnoringCase(data.cFileName, name)) return folder + data.cFileName;
+  const std::string stored = PathFromWide(data.cFileName);
+  if (EqualIgnoringCase(stored, name)) return folder + stored;
   return asked;
 }
 
@@ -103,8 +107,7 @@ std::wstring Grown(Get&& get) {
 }  // namespace
 
 std::string ResolvedFolder(const std::string& folder) {
-  const std::u16string name16 = FileNameToUtf16(folder.empty() ? std::string(".") : folder);
-  const std::wstring name(name16.begin(), name16.end());
+  const std::wstring name = WidePath(folder.empty() ? std::string(".") : folder);
   // Absolute, "." and ".." gone, "/" as "\\".
   std::wstring path = Grown([&](wchar_t* buffer, DWORD size) {
     return GetFullPathNameW(name.c_str(), size, buffer, nullptr);
@@ -140,23 +143,23 @@ std::string ResolvedFolder(const std::string& folder) {
                       size, nullptr, nullptr, 0) == size)
       path = upper;
   }
-  return Utf16ToFileName(std::u16string(path.begin(), path.end()));
+  return PathFromWide(path);
 }
 
 bool IsPlainFile(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES &&
          (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 std::string ExecutablePath() {
-  std::string path(MAX_PATH, '\0');
+  std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (n == 0) return "";
     if (n < path.size()) {
       path.resize(n);
-      return path;
+      return PathFromWide(path);
     }
     path.resize(path.size() * 2);  // the name was cut: try again
   }
@@ -167,8 +170,9 @@ SharedReader::~SharedReader() { Close(); }
 bool SharedReader::Open(const std::string& path) {
   Close();
   // The game keeps writing its log while we read it.
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileW(WidePath(path).c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   // Only files on a disk: a device or pipe named like a log could make a
   // read wait for ever.

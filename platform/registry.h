@@ -23,6 +23,14 @@ class RegistryKey {
   // PlatformError("Failed to set data for '<name>'").
   virtual void WriteString(const std::string& name,
                            const std::string& value) = 0;
+  // The same for a value that names a file or folder, or is cut from a file
+  // name (a character's entry): in UTF-8, as every path of the program,
+  // where ReadString gives the code page's text. Windows stores both as
+  // wide text; the text files elsewhere hold the bytes as they are.
+  virtual std::string ReadPath(const std::string& name) { return ReadString(name); }
+  virtual void WritePath(const std::string& name, const std::string& value) {
+    WriteString(name, value);
+  }
 };
 
 // Opens a key; with `create` a missing key is created. Gives nullptr when the

@@ -17,8 +17,10 @@
 #include <string_view>
 
 #include "platform/asciicase.h"
+#include "platform/codepage.h"
 #include "platform/error.h"
 #include "platform/registry.h"
+#include "platform/widepath.h"
 
 namespace platform {
 namespace {
@@ -55,34 +57,50 @@ std::string VirtualStorePath(const std::string& machinePath) {
   return std::string(kVirtualStore) + std::string(p.substr(kSoftware));
 }
 
+// Key paths, value names and texts are in the code page, as the product
+// family's other tools (which call the "A" functions) keep them; values that
+// name files are UTF-8, as every path. Both reach the registry as wide text,
+// so a peer reading either with the "A" functions reads what it always did.
+std::wstring Wide(const std::string& text) {
+  const std::u16string u = CodePageToUtf16(text);
+  return std::wstring(u.begin(), u.end());
+}
+
+std::string FromWide(const std::wstring& text) {
+  return Utf16ToCodePage(
+      std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
+}
+
 HKEY OpenKey(HKEY base, const std::string& path, REGSAM access) {
   HKEY key = nullptr;
-  return RegOpenKeyExA(base, path.c_str(), 0, access, &key) == ERROR_SUCCESS ? key : nullptr;
+  return RegOpenKeyExW(base, Wide(path).c_str(), 0, access, &key) == ERROR_SUCCESS ? key
+                                                                                   : nullptr;
 }
 
 HKEY CreateKey(HKEY base, const std::string& path, REGSAM access, LONG* result) {
   HKEY key = nullptr;
-  *result = RegCreateKeyExA(base, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access,
-                            nullptr, &key, nullptr);
+  *result = RegCreateKeyExW(base, Wide(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                            access, nullptr, &key, nullptr);
   return *result == ERROR_SUCCESS ? key : nullptr;
 }
 
 // Reads a string value of `key`; false when the key has no such value.
-bool QueryString(HKEY key, const std::string& name, std::string* out) {
+bool QueryString(HKEY key, const std::string& name, std::wstring* out) {
+  const std::wstring wideName = Wide(name);
   DWORD type = 0, size = 0;
-  LONG r = RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, &size);
+  LONG r = RegQueryValueExW(key, wideName.c_str(), nullptr, &type, nullptr, &size);
   // Absent, or not readable at all: nothing to read.
   if (r != ERROR_SUCCESS && r != ERROR_MORE_DATA) return false;
   if (type != REG_SZ && type != REG_EXPAND_SZ)
     throw PlatformError("Invalid data type for '" + name + "'");
-  std::string data;
+  std::wstring data;
   for (int attempt = 0; attempt < 8; ++attempt) {
-    // One more byte than asked for: a value stored without its closing
+    // One more character than asked for: a value stored without its closing
     // zero still reads whole.
-    data.assign(static_cast<size_t>(size) + 1, '\0');
-    DWORD got = size;
-    r = RegQueryValueExA(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
-                         &got);
+    data.assign(size / sizeof(wchar_t) + 2, L'\0');
+    DWORD got = static_cast<DWORD>((data.size() - 1) * sizeof(wchar_t));
+    r = RegQueryValueExW(key, wideName.c_str(), nullptr, &type,
+                         reinterpret_cast<BYTE*>(data.data()), &got);
     if (r == ERROR_MORE_DATA) {  // the value grew since it was measured
       size = got;
       continue;
@@ -90,20 +108,21 @@ bool QueryString(HKEY key, const std::string& name, std::string* out) {
     if (r != ERROR_SUCCESS) return false;  // deleted meanwhile
     if (type != REG_SZ && type != REG_EXPAND_SZ)
       throw PlatformError("Invalid data type for '" + name + "'");
-    data.resize(got);
-    // The text ends at its first zero byte (the closing one, as a rule).
-    const size_t zero = std::string_view(data).find('\0');
-    if (zero != std::string_view::npos) data.resize(zero);
+    data.resize(got / sizeof(wchar_t));
+    // The text ends at its first zero (the closing one, as a rule).
+    const size_t zero = data.find(L'\0');
+    if (zero != std::wstring::npos) data.resize(zero);
     *out = std::move(data);
     return true;
   }
   return false;
 }
 
-LONG SetString(HKEY key, const std::string& name, const std::string& value) {
+LONG SetString(HKEY key, const std::string& name, const std::wstring& value) {
   // The closing zero is part of a string value's data.
-  return RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                        static_cast<DWORD>(value.size() + 1));
+  return RegSetValueExW(key, Wide(name).c_str(), 0, REG_SZ,
+                        reinterpret_cast<const BYTE*>(value.c_str()),
+                        static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
 }
 
 class Win32Key : public RegistryKey {
@@ -119,18 +138,28 @@ class Win32Key : public RegistryKey {
   Win32Key(const Win32Key&) = delete;
   Win32Key& operator=(const Win32Key&) = delete;
 
-  std::string ReadString(const std::string& name) override {
-    std::string value;
+  std::string ReadString(const std::string& name) override { return FromWide(Read(name)); }
+  void WriteString(const std::string& name, const std::string& value) override {
+    Write(name, Wide(value));
+  }
+  std::string ReadPath(const std::string& name) override { return PathFromWide(Read(name)); }
+  void WritePath(const std::string& name, const std::string& value) override {
+    Write(name, WidePath(value));
+  }
+
+ private:
+  std::wstring Read(const std::string& name) {
+    std::wstring value;
     if (store_ && QueryString(store_, name, &value)) return value;
     if (key_ && QueryString(key_, name, &value)) return value;
     return {};
   }
 
-  void WriteString(const std::string& name, const std::string& value) override {
+  void Write(const std::string& name, const std::wstring& value) {
     LONG r = key_ ? SetString(key_, name, value) : ERROR_ACCESS_DENIED;
     if (r == ERROR_SUCCESS) {
       // A copy in the store would hide the new value from the next read.
-      std::string old;
+      std::wstring old;
       if (store_ && QueryString(store_, name, &old)) r = SetString(store_, name, value);
     } else if (r == ERROR_ACCESS_DENIED && !storePath_.empty()) {
       if (!store_) store_ = CreateKey(HKEY_CURRENT_USER, storePath_, KEY_READ | KEY_WRITE, &r);
@@ -139,7 +168,6 @@ class Win32Key : public RegistryKey {
     if (r != ERROR_SUCCESS) throw PlatformError("Failed to set data for '" + name + "'");
   }
 
- private:
   HKEY key_;
   std::string storePath_;
   HKEY store_;

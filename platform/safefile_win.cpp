@@ -1,14 +1,14 @@
 // Whole-file reads and the safe replacement of a file's content on Windows.
 //
 // The new content goes to a temporary file in the target's folder and is
-// flushed to the disk; ReplaceFileA then puts it in the target's place and
-// gives it the target's attributes, times and security (MoveFileExA for a
-// file that does not exist yet, and under Wine, whose ReplaceFileA is not
-// one step). A reader, or a crash, sees the old content
+// flushed to the disk; ReplaceFileW then puts it in the target's place and
+// gives it the target's attributes, times and security (MoveFileExW for a
+// file that does not exist yet, and under Wine, whose ReplaceFileW is not
+// one step). Paths are UTF-8, given to the system's wide functions. A reader, or a crash, sees the old content
 // or the new one, never a mixture; when anything fails the temporary file is
 // removed and the target is as it was. The caller may ask for the target to
 // be replaced only while it still is what it read: it is read again and
-// compared right before ReplaceFileA.
+// compared right before ReplaceFileW.
 #include <windows.h>
 
 #include <atomic>
@@ -21,6 +21,7 @@
 #include "platform/stillasread.h"
 #include "platform/systemerror.h"
 #include "platform/tempname.h"
+#include "platform/widepath.h"
 #include "platform/wine.h"
 
 namespace platform {
@@ -101,7 +102,7 @@ std::string TempName(const std::string& path) {
 HANDLE CreateTemp(const std::string& path, std::string& temp) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp = TempName(path);
-    HANDLE h = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    HANDLE h = CreateFileW(WidePath(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE) return h;
     DWORD err = GetLastError();
@@ -112,10 +113,10 @@ HANDLE CreateTemp(const std::string& path, std::string& temp) {
 
 // False, with the system's error in GetLastError, when another program
 // holds the file open in a way that forbids replacing it. Found out before
-// anything is written: Wine's ReplaceFileA leaves a file of its own behind
+// anything is written: Wine's ReplaceFileW leaves a file of its own behind
 // when it fails that way.
 bool CanReplace(const std::string& path) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE | DELETE,
+  HANDLE h = CreateFileW(WidePath(path).c_str(), GENERIC_WRITE | DELETE,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
@@ -129,7 +130,7 @@ bool CanReplace(const std::string& path) {
 // to open it for deletion now.
 ReplaceResult FailedOver(const std::string& path, DWORD err) {
   if (err == ERROR_ACCESS_DENIED) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         !(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) &&
         !CanReplace(path) && Transient(GetLastError()))
@@ -141,7 +142,7 @@ ReplaceResult FailedOver(const std::string& path, DWORD err) {
 // Opens a file for reading while others may keep it open, even for writing
 // or while replacing it.
 HANDLE OpenShared(const std::string& path) {
-  return CreateFileA(path.c_str(), GENERIC_READ,
+  return CreateFileW(WidePath(path).c_str(), GENERIC_READ,
                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
@@ -182,7 +183,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
 
 FileMarks StatFile(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+  if (!GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data) ||
       (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
     return {};
   return {true, (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow,
@@ -207,7 +208,7 @@ FileSnapshot ReadFileSnapshot(const std::string& path) {
       // system tells attributes of: nothing to read. Else something is there
       // that may not be read (held open without sharing, access denied), and
       // the reason says why.
-      const DWORD attributes = GetFileAttributesA(path.c_str());
+      const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
       if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ||
           attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return snap;
@@ -239,7 +240,8 @@ bool ReplaceFileContent(const std::string& path, std::string_view bytes) {
 ReplaceResult ReplaceFileContentChecked(const std::string& path, std::string_view bytes,
                                         const FileSnapshot* expected) {
   if (path.empty() || NameStart(path) == path.size()) return Failed(ERROR_INVALID_NAME);
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const std::wstring target = WidePath(path);
+  const DWORD attributes = GetFileAttributesW(target.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND) return Failed(GetLastError());
   if (exists) {
@@ -253,11 +255,12 @@ ReplaceResult ReplaceFileContentChecked(const std::string& path, std::string_vie
   std::string temp;
   Handle out(CreateTemp(path, temp));
   if (!out.Valid()) return Failed(GetLastError());
+  const std::wstring written = WidePath(temp);
   // Drops the temporary file; the reason is taken before that can change
   // the last error.
   auto discard = [&](ReplaceResult result) {
     out.Close();
-    DeleteFileA(temp.c_str());
+    DeleteFileW(written.c_str());
     return result;
   };
   if (!WriteAll(out.h, bytes) || !FlushFileBuffers(out.h) || !out.Close())
@@ -270,39 +273,40 @@ ReplaceResult ReplaceFileContentChecked(const std::string& path, std::string_vie
   const ReplaceResult replaced{ReplaceOutcome::Replaced, ""};
 
   // The attributes a user gave the file, which a rename (and Wine's
-  // ReplaceFileA) does not carry over; the content is in place either way.
+  // ReplaceFileW) does not carry over; the content is in place either way.
   const auto keepAttributes = [&] {
-    const DWORD now = GetFileAttributesA(path.c_str());
+    const DWORD now = GetFileAttributesW(target.c_str());
     if (now != INVALID_FILE_ATTRIBUTES &&
         (now & kKeptAttributes) != (attributes & kKeptAttributes)) {
       const DWORD wanted = (now & FILE_ATTRIBUTE_ARCHIVE) | (attributes & kKeptAttributes);
-      SetFileAttributesA(path.c_str(), wanted ? wanted : FILE_ATTRIBUTE_NORMAL);
+      SetFileAttributesW(target.c_str(), wanted ? wanted : FILE_ATTRIBUTE_NORMAL);
     }
     return replaced;
   };
   if (exists && RunsUnderWine()) {
-    // Wine's ReplaceFileA moves the old file away and deletes it before it
+    // Wine's ReplaceFileW moves the old file away and deletes it before it
     // moves the new one in. For that moment no file has the name, and the
     // game writing a key then makes a new file of that key alone, after
     // which the new content cannot go in and the old is gone. There a rename
-    // over the file (MoveFileExA) is the system's own, which has no such
+    // over the file (MoveFileExW) is the system's own, which has no such
     // moment.
-    if (MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (MoveFileExW(written.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
       return keepAttributes();
     const DWORD err = GetLastError();
     return discard(FailedOver(path, err));
   }
   if (exists) {
-    if (ReplaceFileA(path.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                     nullptr, nullptr))
+    if (ReplaceFileW(target.c_str(), written.c_str(), nullptr,
+                     REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
       return keepAttributes();
     const DWORD err = GetLastError();
     // The target was taken away after the old content had been moved aside
     // (without a backup name the system then drops it): the new content is
     // all there is, so it goes into place rather than away.
     if (err == ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
-        GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
-      if (MoveFileExA(temp.c_str(), path.c_str(),
+        GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      if (MoveFileExW(written.c_str(), target.c_str(),
                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return replaced;
       return {ReplaceOutcome::Damaged, SystemErrorText(GetLastError())};
@@ -315,7 +319,7 @@ ReplaceResult ReplaceFileContentChecked(const std::string& path, std::string_vie
   // When the caller read no file here, one that appeared since is not
   // replaced.
   const bool mustBeNew = expected && !expected->exists;
-  if (!MoveFileExA(temp.c_str(), path.c_str(),
+  if (!MoveFileExW(written.c_str(), target.c_str(),
                    (mustBeNew ? 0 : MOVEFILE_REPLACE_EXISTING) | MOVEFILE_WRITE_THROUGH)) {
     const DWORD err = GetLastError();
     if (mustBeNew && (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS))

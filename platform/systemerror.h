@@ -1,10 +1,11 @@
 #pragma once
-// The system's own words for an error code, as a user is shown them.
+// The system's own words for an error code, as a user is shown them. They
+// are UTF-8, as paths are, so that a message can hold both.
 #include <string>
 
 namespace platform {
 
-// POSIX: strerror of an errno value. Windows: FormatMessageA of a
+// POSIX: strerror of an errno value. Windows: FormatMessageW of a
 // GetLastError value, without the trailing period and line break.
 std::string SystemErrorText(unsigned long code);
 

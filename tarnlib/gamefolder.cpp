@@ -50,16 +50,16 @@ GameFolderSearch LocateGameFolder(const std::function<std::string()>& pickFolder
   // Each source that answers replaces the candidate, even with an empty
   // value; a key that does not open leaves it as it was.
   if (auto family = OpenRegistryKey(RegRoot::LocalMachine, kFamilyKey, false)) {
-    if (StartMode == Start::TestServer) candidate = family->ReadString("EverQuestTestPath");
+    if (StartMode == Start::TestServer) candidate = family->ReadPath("EverQuestTestPath");
     if (!Accepted(candidate)) {
       if (StartMode == Start::TestServer) result.warning = kTestFolderMissing;
-      candidate = family->ReadString("EverQuestPath");
+      candidate = family->ReadPath("EverQuestPath");
     }
   }
 
   if (!Accepted(candidate)) {
     if (auto installer = OpenRegistryKey(RegRoot::LocalMachine, kGameAppPathKey, false))
-      candidate = installer->ReadString("Path");
+      candidate = installer->ReadPath("Path");
   }
 #ifndef _WIN32
   // Off Windows the installer wrote its entry into a Wine prefix's registry,
@@ -77,7 +77,7 @@ GameFolderSearch LocateGameFolder(const std::function<std::string()>& pickFolder
       // Remembered untested: the caller checks it and says so when it is not
       // a game folder; the next start then falls past it again.
       if (auto family = OpenRegistryKey(RegRoot::LocalMachine, kFamilyKey, true))
-        family->WriteString("EverQuestPath", candidate);
+        family->WritePath("EverQuestPath", candidate);
     }
   }
 

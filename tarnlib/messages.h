@@ -1,6 +1,8 @@
 #pragma once
 // Modal message boxes over the whole program. The window layer installs the
 // presenter; without one (tools, tests of lower layers) messages are dropped.
+// Texts are UTF-8, as the paths they name; a name from the game's files goes
+// in converted from the code page.
 #include <string>
 #include <string_view>
 
@@ -18,9 +20,10 @@ class MessagePresenter {
 
 void SetMessagePresenter(MessagePresenter* presenter);
 
-// Caption "Error", the error icon; the text cut to its first 255 characters.
+// Caption "Error", the error icon; the text cut to its first 255 bytes (less
+// when the cut would split a character).
 void ShowError(std::string_view text);
-// Caption "Warning", the warning icon; the text cut to 255 characters.
+// Caption "Warning", the warning icon; the text cut as ShowError cuts it.
 void ShowWarning(std::string_view text);
 
 }  // namespace tarn

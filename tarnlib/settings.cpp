@@ -58,8 +58,8 @@ void WriteWindowPosition(int left, int top) {
 void RegisterAppPath(const std::string& exePath, const std::string& exeFolder) {
   auto key = OpenForUse(RegRoot::LocalMachine, kAppPathKey);
   if (!key) return;
-  key->WriteString("", exePath);
-  key->WriteString("Path", IncludeTrailingBackslash(exeFolder));
+  key->WritePath("", exePath);
+  key->WritePath("Path", IncludeTrailingBackslash(exeFolder));
 }
 
 StoredSettings ReadSettings() {
@@ -67,7 +67,7 @@ StoredSettings ReadSettings() {
   auto key = OpenForUse(RegRoot::CurrentUser, kSettingsKey);
   if (!key) return settings;
   settings.opened = true;
-  settings.character = key->ReadString("Character");
+  settings.character = key->ReadPath("Character");
   switch (ReadInteger(key->ReadString("BuildOptions"))) {
     case kOtherPlayers:
       settings.buildOption = kOtherPlayers;
@@ -85,7 +85,7 @@ StoredSettings ReadSettings() {
 bool WriteCharacter(const std::string& entry) {
   auto key = OpenForUse(RegRoot::CurrentUser, kSettingsKey);
   if (!key) return false;
-  key->WriteString("Character", entry);
+  key->WritePath("Character", entry);
   return true;
 }
 

@@ -50,8 +50,7 @@ class Presenter : public tarn::MessagePresenter {
  public:
   void ShowMessage(const std::string& caption, const std::string& text,
                    tarn::MessageIcon icon) override {
-    Show(QApplication::activeWindow(), FromCodePage(caption),
-         FromCodePage(text),
+    Show(QApplication::activeWindow(), FromFileName(caption), FromFileName(text),
          icon == tarn::MessageIcon::Error ? Icon::Error : Icon::Warning, Ok);
   }
 };

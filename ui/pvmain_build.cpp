@@ -203,7 +203,10 @@ void TfMain::ImportKnownPlayers(const std::string& entry, const gamefiles::Known
   const std::string path = platform::FindFile(GameDir, fileName);
   std::optional<gamefiles::KnownPlayers> own;
   if (!known || known->Path() != path) known = &own.emplace(path);
-  std::vector<std::string> names = known->PlayersKnownTo(tarn::CharacterOfEntry(entry));
+  // The entry is cut from file names; the file keys the character in the
+  // game's code page.
+  std::vector<std::string> names =
+      known->PlayersKnownTo(ToCodePage(FromFileName(tarn::CharacterOfEntry(entry))));
   for (std::string& name : names) {
     if (!name.empty()) ImportName(std::move(name));
     if (std::chrono::steady_clock::now() - g_lastBreath >= kBreatheInterval) Breathe();
@@ -264,10 +267,7 @@ gamefiles::ScanResult TfMain::ImportScanned(
   if (result == gamefiles::ScanResult::ReadFailed && readFailure_.isEmpty()) {
     // The names read before the failure stay, and the build ends there as
     // a stop ends it, saying why: the import list is known to be partial.
-    // The system gives its words in the local encoding.
-    const QString words =
-        QString::fromLocal8Bit(readError.data(), static_cast<qsizetype>(readError.size()));
-    readFailure_ = " Could not read " + shownName + " to its end: " + words;
+    readFailure_ = " Could not read " + shownName + " to its end: " + FromFileName(readError);
     StopRequested = true;
   }
   return result;

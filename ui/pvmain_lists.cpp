@@ -266,7 +266,7 @@ void TfMain::AddImported(ListCommands& c, const gamefiles::ImportResult& result)
   if (result.duplicates > 1)
     tarn::ShowWarning(c.severalDuplicates);
   else if (result.duplicates == 1)
-    tarn::ShowWarning(result.lastDuplicate + c.duplicate);
+    tarn::ShowWarning(ToFileName(FromCodePage(result.lastDuplicate)) + c.duplicate);
 }
 
 void TfMain::bAddFClick() { AddName(friends_); }

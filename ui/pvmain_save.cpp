@@ -118,7 +118,7 @@ QString CutAtLoadStatus(const std::vector<std::string>& damaged) {
 QString UnreadableStatus(const std::vector<gamefiles::ListFileState>& files) {
   std::vector<std::string> names;
   for (const gamefiles::ListFileState& file : files) names.push_back(file.name);
-  const QString reason = FromCodePage(files.front().file.error);
+  const QString reason = FromFileName(files.front().file.error);
   if (files.size() == 1)
     return " Unable to read " + FilesNamed(names) + ": " + reason +
            ". Its lists are not shown until it can be read";

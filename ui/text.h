@@ -1,7 +1,7 @@
 #pragma once
 // The only place where bytes become QString and back: texts from the game's
-// files are in the system code page, file-system names in the file system's
-// encoding.
+// files are in the system code page; file-system names, and the messages and
+// system error words that go with them, are UTF-8 on every system.
 #include <QString>
 
 #include <string>

@@ -59,19 +59,8 @@ TEST_F(CodePage, CharactersOutsideBecomeQuestionMarks) {
   EXPECT_EQ(Utf16ToCodePage(u"x\u2122"), "x\x99");
 }
 
-#ifdef _WIN32
-// The "A" file functions take names in the ANSI code page, so names convert
-// exactly as texts do.
-TEST_F(CodePage, FileNamesAreInTheAnsiCodePage) {
-  std::string all;
-  for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
-  EXPECT_EQ(FileNameToUtf16(all), CodePageToUtf16(all));
-  EXPECT_EQ(Utf16ToFileName(FileNameToUtf16(all)), all);
-  EXPECT_EQ(FileNameToUtf16("Zo\xEB_\x80.ini"), u"Zo\u00EB_\u20AC.ini");
-  EXPECT_EQ(Utf16ToFileName(u"\u65E5_\u0100.ini"), "?_?.ini");
-}
-#else
-// File names are UTF-8 off Windows.
+// File names are UTF-8 on every system, whatever the code page: Windows
+// takes them through its wide functions.
 TEST(FileNameText, Utf8RoundTrip) {
   const std::string name = "Zo\xC3\xAB_\xE6\x97\xA5\xE6\x9C\xAC_\xF0\x9F\x98\x80.ini";
   std::u16string text = FileNameToUtf16(name);
@@ -83,17 +72,30 @@ TEST(FileNameText, MalformedUtf8BecomesReplacementCharacters) {
   struct Case {
     std::string bytes;
     std::u16string text;
+    // Wine gives one U+FFFD fewer for an encoded surrogate or a code point
+    // above U+10FFFF: the count is the system's, the replacement is not.
+    bool countMayDiffer = false;
   };
   const Case cases[] = {
       {"a\xFF" "b", u"a\uFFFDb"},
       {"a\xC3", u"a\uFFFD"},                        // cut off at the end
       {"\xE2\x82" "x", u"\uFFFDx"},                 // cut off before a letter
       {"\xC0\xAF", u"\uFFFD\uFFFD"},                // overlong '/'
-      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},      // an encoded surrogate
-      {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD", true},      // an encoded surrogate
+      {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD", true},  // above U+10FFFF
       {"\x80\x80", u"\uFFFD\uFFFD"},                // stray continuation bytes
   };
-  for (const Case& c : cases) EXPECT_EQ(FileNameToUtf16(c.bytes), c.text);
+  for (const Case& c : cases) {
+    const std::u16string text = FileNameToUtf16(c.bytes);
+#ifdef _WIN32
+    if (c.countMayDiffer) {
+      EXPECT_FALSE(text.empty());
+      EXPECT_EQ(text.find_first_not_of(u'\uFFFD'), std::u16string::npos);
+      continue;
+    }
+#endif
+    EXPECT_EQ(text, c.text);
+  }
 }
 
 TEST(FileNameText, LoneSurrogatesBecomeReplacementCharacters) {
@@ -103,7 +105,5 @@ TEST(FileNameText, LoneSurrogatesBecomeReplacementCharacters) {
   text += char16_t(0xDC00);
   EXPECT_EQ(Utf16ToFileName(text), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
 }
-
-#endif  // _WIN32
 
 }  // namespace

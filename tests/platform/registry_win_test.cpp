@@ -127,5 +127,33 @@ TEST_F(VirtualStore, OtherKeysAreNotRedirected) {
             ERROR_SUCCESS);
 }
 
+// The family's other tools read and write with the "A" functions, in the
+// code page (1252 in the test prefix): a folder they stored reads as UTF-8,
+// one stored here reads for them in their code page, and a folder the code
+// page cannot hold is stored whole.
+TEST(RegistryPaths, StoredWideAndReadAsTheFamilysToolsReadThem) {
+  if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page is " << GetACP();
+  testenv::ResetRegistry();
+  auto key = OpenRegistryKey(RegRoot::LocalMachine, kFamily, true);
+  ASSERT_NE(key, nullptr);
+  const char peer[] = "C:\\Spiele\\\xDC" "ber";  // "Über", as a peer writes it
+  ASSERT_EQ(RegSetKeyValueA(HKEY_LOCAL_MACHINE, kFamily, "EverQuestPath", REG_SZ, peer,
+                            sizeof peer),
+            ERROR_SUCCESS);
+  EXPECT_EQ(key->ReadPath("EverQuestPath"), "C:\\Spiele\\\xC3\x9C" "ber");
+  EXPECT_EQ(key->ReadString("EverQuestPath"), peer);
+
+  key->WritePath("EverQuestPath", "D:\\\xC3\x9C" "ber");
+  EXPECT_EQ(RawValue(HKEY_LOCAL_MACHINE, kFamily, "EverQuestPath"), "D:\\\xDC" "ber");
+  key->WritePath("EverQuestPath", "D:\\\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0");  // "Игра"
+  wchar_t wide[64] = {};
+  DWORD size = sizeof wide;
+  ASSERT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, L"Software\\Kessadyne\\Tarnwell", L"EverQuestPath",
+                         RRF_RT_REG_SZ, nullptr, wide, &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(std::wstring(wide), L"D:\\\x0418\x0433\x0440\x0430");
+  EXPECT_EQ(key->ReadPath("EverQuestPath"), "D:\\\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0");
+}
+
 }  // namespace
 #endif  // _WIN32

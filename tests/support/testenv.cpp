@@ -22,6 +22,16 @@
 namespace fs = std::filesystem;
 
 namespace testenv {
+
+fs::path Path(const std::string& utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 namespace {
 
 std::string MakeTempDir() {
@@ -38,7 +48,7 @@ std::string MakeTempDir() {
                   "-" + std::to_string(++counter));
     std::error_code ec;
     if (fs::create_directory(p, ec)) {
-      std::string s = p.string();
+      std::string s = Utf8(p);
       s += static_cast<char>(fs::path::preferred_separator);
       return s;
     }
@@ -104,8 +114,8 @@ class IsolatedEnvironment : public ::testing::Environment {
     std::string reg = root_->path() + "registry";
     std::string lock = root_->path() + "lock";
     std::string data = root_->path() + "data";
-    fs::create_directories(reg);
-    fs::create_directories(lock);
+    fs::create_directories(Path(reg));
+    fs::create_directories(Path(lock));
     RegistryDirStorage() = reg;
 #ifdef _WIN32
     _putenv_s("PALVANE_REGISTRY_DIR", reg.c_str());
@@ -119,7 +129,7 @@ class IsolatedEnvironment : public ::testing::Environment {
     // The game search looks for Wine prefixes and Steam libraries in the
     // home folder: an empty one of the test program's own.
     std::string home = root_->path() + "home";
-    fs::create_directories(home);
+    fs::create_directories(Path(home));
     setenv("HOME", home.c_str(), 1);
     unsetenv("WINEPREFIX");
 #endif
@@ -146,25 +156,25 @@ TempDir::TempDir() : path_(MakeTempDir()) {}
 TempDir::~TempDir() {
   std::error_code ec;
   // Files made read-only or immutable by a test must not stop the clean-up.
-  fs::remove_all(path_, ec);
+  fs::remove_all(Path(path_), ec);
 }
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(Path(path), std::ios::binary);
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(Path(path), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 bool Exists(const std::string& path) {
   std::error_code ec;
-  return fs::exists(path, ec);
+  return fs::exists(Path(path), ec);
 }
 
 std::string RegistryDir() { return RegistryDirStorage(); }
@@ -176,7 +186,7 @@ void ResetRegistry() {
   RegDeleteTreeA(Roots().user, nullptr);
 #endif
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(RegistryDirStorage(), ec))
+  for (const auto& e : fs::directory_iterator(Path(RegistryDirStorage()), ec))
     fs::remove_all(e.path(), ec);
 }
 

@@ -2,9 +2,16 @@
 // Every test program runs with its own registry, lock and data folders (and, off
 // Windows, an empty home folder), so no test touches the user's real
 // settings or games; TempDir gives a test a folder of its own.
+#include <filesystem>
 #include <string>
 
 namespace testenv {
+
+// Paths are UTF-8 in the program on every system; the file-system library
+// takes and gives them as such through these (a plain std::string would be
+// taken in the code page on Windows).
+std::filesystem::path Path(const std::string& utf8);
+std::string Utf8(const std::filesystem::path& path);
 
 class TempDir {
  public:
@@ -12,7 +19,7 @@ class TempDir {
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
-  // The folder, ending in the path separator.
+  // The folder, ending in the path separator (UTF-8).
   const std::string& path() const { return path_; }
   std::string file(const std::string& name) const { return path_ + name; }
 

@@ -123,7 +123,7 @@ class WindowTest : public ::testing::Test {
     // Written a while ago, as the game writes when a character camps: a
     // save reads it at once instead of waiting for the writer to finish.
     std::filesystem::last_write_time(
-        ListFile(name, server),
+        testenv::Path(ListFile(name, server)),
         std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
   }
 
