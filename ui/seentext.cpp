@@ -10,6 +10,6 @@ QString LastSeenText(const gamefiles::PlayerSeen* seen, bool inDialog) {
                      : QString::fromStdString(gamefiles::DateText(seen->lastSeen));
   if (!seen->zone.empty()) text += " in " + FromCodePage(seen->zone);
   if (!inDialog) return "Last seen " + text;
-  if (!seen->character.empty()) text += " (" + FromCodePage(seen->character) + "'s log)";
+  if (!seen->character.empty()) text += " (" + FromFileName(seen->character) + "'s log)";
   return text;
 }
