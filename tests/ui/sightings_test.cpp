@@ -219,6 +219,7 @@ TEST_F(SightingsTest, RemoveTakesTheSelectedNamesAtOnce) {
     EXPECT_LT(fMain->cFriends->IndexOf(name), 0) << name;
     EXPECT_GE(fMain->cImport->IndexOf(name), 0) << name;  // still on offer
   }
+  ActivateMain();
   fMain->cFriends->setFocus();
   Press(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(fMain->cFriends->Count(), 6);
