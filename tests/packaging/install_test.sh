@@ -67,7 +67,7 @@ newest="$(grep -om1 '<release version="[^"]*"' "share/metainfo/$id.metainfo.xml"
 [ "$newest" = "$version" ] || fail "the metadata's newest release is $newest, the project's version $version"
 [ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$work/package")"
 depends="$(dpkg-deb -f "$deb" Depends)"
-for lib in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libstdc++6; do
+for lib in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libsqlite3-0 libstdc++6; do
   [[ ", $depends," == *", $lib "* ]] || fail "Depends lacks $lib: $depends"
 done
 contents="$(dpkg-deb -c "$deb")"
