@@ -17,9 +17,9 @@ TfInfo* fInfo = nullptr;
 namespace {
 
 QLineEdit* Row(QWidget* parent, const char* label, int labelLeft, int top,
-               int left, int width, const char* name) {
+               int left, int width, const char* name, int labelWidth = 50) {
   auto* l = new QLabel(label, parent);
-  l->setGeometry(labelLeft, top + 4, 50, 13);
+  l->setGeometry(labelLeft, top + 4, labelWidth, 13);
   l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   auto* e = new QLineEdit(parent);
   e->setObjectName(name);
@@ -46,7 +46,7 @@ TfInfo::TfInfo(QWidget* parent) : PlacedDialog(parent) {
   eRace = Row(this, "Race:", 8, 68, 64, 275, "eRace");
   eGuild = Row(this, "Guild:", 8, 96, 64, 275, "eGuild");
   eLogDate = Row(this, "As of:", 8, 124, 64, 275, "eLogDate");
-  eLastSeen = Row(this, "Last seen:", 0, 152, 64, 275, "eLastSeen");
+  eLastSeen = Row(this, "Last seen:", 0, 152, 64, 275, "eLastSeen", 62);
 
   BitBtn1 = PictureButton(ButtonPicture::Ok, "OK", this);
   BitBtn1->setObjectName("BitBtn1");

@@ -20,10 +20,10 @@ TfSince::TfSince(QWidget* parent, QDate today) : QDialog(parent), today_(today) 
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   setFont(DialogFont());
-  setFixedSize(260, 214);
+  setFixedSize(300, 214);
 
   auto* label = new QLabel("Select the names not seen in the chat logs for:", this);
-  label->setGeometry(12, 10, 236, 16);
+  label->setGeometry(12, 10, 276, 16);
   const char* texts[4] = {"&3 months", "&6 months", "&12 months", "&24 months"};
   for (int i = 0; i < 4; ++i) {
     rMonths[i] = new QRadioButton(texts[i], this);
@@ -51,11 +51,11 @@ TfSince::TfSince(QWidget* parent, QDate today) : QDialog(parent), today_(today) 
 
   bOK = PictureButton(ButtonPicture::Ok, "OK", this);
   bOK->setObjectName("bOK");
-  bOK->setGeometry(48, 174, 75, 25);
+  bOK->setGeometry(68, 174, 75, 25);
   bOK->setDefault(true);
   bCancel = PictureButton(ButtonPicture::Cancel, "Cancel", this);
   bCancel->setObjectName("bCancel");
-  bCancel->setGeometry(136, 174, 75, 25);
+  bCancel->setGeometry(156, 174, 75, 25);
   bCancel->setAutoDefault(false);
   connect(bOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
