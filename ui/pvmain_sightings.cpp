@@ -124,6 +124,11 @@ bool TfMain::UpdateSightings() {
   callbacks.breatheEvery = kBreatheInterval;
   callbacks.stopRequested = &StopRequested;
   gamefiles::UpdateEnd end = gamefiles::UpdateEnd::Done;
+  const auto leave = [&] {
+    if (!entered) return;
+    Label9->hide();
+    LeaveBuildState();
+  };
   try {
     end = gamefiles::UpdateSightings(*store, server, logs, callbacks, [&](const std::string& path) {
       if (!entered) {
@@ -136,11 +141,12 @@ bool TfMain::UpdateSightings() {
     });
   } catch (const gamefiles::SightingStoreError& e) {
     SayStoreProblem(e.what());
+  } catch (...) {
+    // The window leaves the reading state whatever ends the reading.
+    leave();
+    throw;
   }
-  if (entered) {
-    Label9->hide();
-    LeaveBuildState();
-  }
+  leave();
   // The players are read again only when a log gave something new.
   if (entered || !seenLoaded_ || seenServer_ != server) LoadSeenPlayers();
   return end == gamefiles::UpdateEnd::Done;
