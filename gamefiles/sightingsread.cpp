@@ -124,14 +124,17 @@ LogSightings AssembleSightings(const LogSource& source,
     return true;
   };
 
-  // The lines to read, ascending.
+  // The lines to read, ascending; each player's count line, found once
+  // (kNoCountLine: none).
+  constexpr std::uint64_t kNoCountLine = ~std::uint64_t{0};
+  std::vector<std::uint64_t> countLines(players.size(), kNoCountLine);
   std::vector<std::uint64_t> wanted;
-  wanted.reserve(players.size() * 2 + 1);
-  for (const auto& [name, seen] : players) {
+  wanted.reserve(players.size() * 3 + 1);
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    const SeenLines& seen = players[i].second;
     wanted.push_back(seen.latest);
     if (seen.hasShown) wanted.push_back(seen.shown);
-    std::uint64_t countLine;
-    if (countLineOf(seen.latest, countLine)) wanted.push_back(countLine);
+    if (countLineOf(seen.latest, countLines[i])) wanted.push_back(countLines[i]);
   }
   // A listing left open by the earlier reading ends at the first count line,
   // unless a new listing begins first.
@@ -158,16 +161,16 @@ LogSightings AssembleSightings(const LogSource& source,
 
   LogSightings out;
   out.players.reserve(players.size());
-  for (const auto& [name, seen] : players) {
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    const auto& [name, seen] = players[i];
     Sighting s;
     s.name = name;
     const std::string_view latest = lineAt(seen.latest);
     s.lastSeen = StampTime(latest);
     s.lastOffset = from + seen.latest;
     s.zone = EntryZone(latest);
-    std::uint64_t countLine;
-    if (s.zone.empty() && countLineOf(seen.latest, countLine)) {
-      s.zone = CountLineZone(lineAt(countLine));
+    if (s.zone.empty() && countLines[i] != kNoCountLine) {
+      s.zone = CountLineZone(lineAt(countLines[i]));
     }
     if (seen.hasShown) {
       const std::string_view shown = lineAt(seen.shown);

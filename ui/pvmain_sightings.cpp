@@ -36,18 +36,19 @@ constexpr auto kBreatheInterval = std::chrono::milliseconds(15);
 
 void TfMain::ConnectSightings() {
   const QKeySequence key(Qt::CTRL | Qt::SHIFT | Qt::Key_L);
-  SelectUnseen1 = PopupMenu1->addAction("Select Names Not Seen &Since...");
-  SelectUnseen2 = PopupMenu2->addAction("Select Names Not Seen &Since...");
-  const std::pair<QAction*, NameListBox*> items[] = {{SelectUnseen1, cFriends},
-                                                     {SelectUnseen2, cIgnored}};
-  for (const auto& [item, list] : items) {
+  const struct {
+    QAction*& item;
+    QMenu* menu;
+    NameListBox* list;
+  } items[] = {{SelectUnseen1, PopupMenu1, cFriends}, {SelectUnseen2, PopupMenu2, cIgnored}};
+  for (const auto& i : items) {
+    QAction* const item = i.item = i.menu->addAction("Select Names Not Seen &Since...");
+    NameListBox* const list = i.list;
     item->setShortcut(key);
-    NameListBox* const of = list;
-    connect(item, &QAction::triggered, this, [this, of] { Guarded([&] { SelectNotSeenSince(of); }); });
-    connect(item->parent() == PopupMenu1 ? PopupMenu1 : PopupMenu2, &QMenu::aboutToShow, this,
-            [this, item = item, of] {
-              item->setEnabled(!Building() && !SelectedEntry().empty() && of->Count() > 0);
-            });
+    connect(item, &QAction::triggered, this, [this, list] { Guarded([&] { SelectNotSeenSince(list); }); });
+    connect(i.menu, &QMenu::aboutToShow, this, [this, item, list] {
+      item->setEnabled(!Building() && !SelectedEntry().empty() && list->Count() > 0);
+    });
   }
   // The key acts on the list that has the focus, the friends list else.
   auto* shortcut = new QShortcut(key, this);
