@@ -2,6 +2,7 @@
 // exactly what readings of it as it grew tell together, wherever it was cut
 // (mid-line, mid-listing, between a CR and its LF). The first two bytes of
 // the input say where the cuts fall; the rest is the log.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,9 @@ gamefiles::LogSightings Read(std::string_view text, const gamefiles::LogSighting
   callbacks.sightings = &request;
   Check(gamefiles::ScanChatText(text, callbacks) == gamefiles::ScanResult::Finished, "finished");
   Check(request.result.readTo <= text.size() && request.result.readTo >= request.from, "readTo");
+  // In the order a merge of readings leaves them.
+  std::sort(request.result.players.begin(), request.result.players.end(),
+            [](const auto& a, const auto& b) { return a.name < b.name; });
   return request.result;
 }
 

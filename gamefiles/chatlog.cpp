@@ -337,7 +337,8 @@ ScanResult ScanBlocks(const std::function<std::unique_ptr<BlockScan>()>& newScan
       if (scanner && scanner->Sightings()) tables.push_back(scanner->Sightings());
     }
     callbacks.sightings->result =
-        AssembleSightings(*sightingsSource, tables, *parts, *callbacks.sightings);
+        AssembleSightings(*sightingsSource, tables, *parts, *callbacks.sightings,
+                          !callbacks.onCallingThread && threads > 1);
   }
   return result;
 }

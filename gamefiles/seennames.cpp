@@ -49,6 +49,18 @@ std::size_t NameTable<kValues>::Place(const Key& key, bool& added) {
 }
 
 template <std::size_t kValues>
+const std::uint64_t* NameTable<kValues>::Find(const Key& key) const {
+  for (std::size_t at = Home(key.hash);; at = Next(at)) {
+    const std::uint64_t word0 = slots_[kStride * at];
+    if (word0 == 0) return nullptr;
+    if (word0 != key.word0) continue;
+    const std::uint64_t word1 = slots_[kStride * at + 1];
+    if (key.Inline() ? word1 == key.word1 : LongName(word1) == key.name)
+      return &slots_[kStride * at + 2];
+  }
+}
+
+template <std::size_t kValues>
 void NameTable<kValues>::NameIn(std::size_t at, std::string& name) const {
   const std::uint64_t word0 = slots_[at];
   const std::uint64_t word1 = slots_[at + 1];

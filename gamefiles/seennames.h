@@ -51,15 +51,25 @@ class NameTable {
     return &slots_[kStride * Place(key, added) + 2];
   }
 
+  // The name's values, or null when it is not held.
+  const std::uint64_t* Find(const Key& key) const;
+
   std::size_t size() const { return count_; }
-  // Calls `each(name, values)` for every name held, in no particular order.
+  // Calls `each(key, values)` for every name held, in no particular order;
+  // `key.name` is valid only during the call.
   template <class Each>
-  void ForEach(Each&& each) const {
+  void ForEachKey(Each&& each) const {
     std::string name;
     for (std::size_t at = 0; at < slots_.size(); at += kStride) {
-      if (slots_[at] == 0) continue;
-      NameIn(at, name);
-      each(std::string_view(name), &slots_[at + 2]);
+      const std::uint64_t word0 = slots_[at];
+      if (word0 == 0) continue;
+      const std::uint64_t word1 = slots_[at + 1];
+      const bool isInline = (word0 & 0xFF) != 0xFF;
+      const std::string_view longName = isInline ? std::string_view() : LongName(word1);
+      const std::uint64_t hash = isInline ? InlineHash(word0, word1) : HashBytes(longName);
+      if (isInline) NameIn(at, name);
+      each(Key{isInline ? std::string_view(name) : longName, hash, word0, isInline ? word1 : 0},
+           &slots_[at + 2]);
     }
   }
 

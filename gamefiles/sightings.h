@@ -47,7 +47,7 @@ struct Sighting {
 // What one reading of a log (from its start, or from where the last reading
 // stopped) gives.
 struct LogSightings {
-  std::vector<Sighting> players;
+  std::vector<Sighting> players;  // in no set order
   // Where the reading stopped: after its last whole line. The next reading
   // begins there.
   std::uint64_t readTo = 0;

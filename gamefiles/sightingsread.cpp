@@ -1,8 +1,10 @@
 #include "gamefiles/sightingsread.h"
 
 #include <algorithm>
+#include <exception>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "gamefiles/sightingline.h"
 
@@ -13,71 +15,96 @@ namespace {
 // Enough of a line for its stamp and the rules' 255 characters after "] ",
 // with room for status marks and a long bracket.
 constexpr std::size_t kLineBytes = 1024;
-// The wanted lines are read in pieces this large: most players' latest lines
-// stand close together near the log's end.
+// The wanted lines are read in pieces of at most this much: most players'
+// latest lines stand close together near the log's end.
 constexpr std::size_t kPiece = 64 * 1024;
+// The wanted lines are read and understood in two parts of the log side by
+// side, unless fewer players than this make a thread cost more than it
+// would take over.
+constexpr std::size_t kNamesForTwo = 2048;
+constexpr unsigned kParts = 2;
 
-// Reads the lines at ascending offsets, a piece at a time.
+// Runs `part(0)` .. `part(parts - 1)`, side by side when `threads`.
+template <class Part>
+void InParts(bool threads, const Part& part) {
+  if (!threads) {
+    for (unsigned i = 0; i < kParts; ++i) part(i);
+    return;
+  }
+  std::exception_ptr failed;
+  {
+    std::jthread other([&] {
+      try {
+        part(1);
+      } catch (...) {
+        failed = std::current_exception();
+      }
+    });
+    part(0);
+  }
+  if (failed) std::rethrow_exception(failed);
+}
+
+// Which of a player's lines a wanted line is.
+enum class Which : std::uint8_t { Latest, Shown, CountLine };
+
+// A line to read for a player.
+struct Wanted {
+  std::uint64_t offset;
+  std::uint32_t player;  // its place in the sightings
+  Which which;
+  bool operator<(const Wanted& other) const { return offset < other.offset; }
+};
+
+// A player whose latest line stands in no listing that ended.
+constexpr std::uint32_t kNoCountLine = ~std::uint32_t{0};
+
+// Where a line that begins at the start of `bytes` ends (at most
+// kLineBytes on).
+std::string_view LineOf(std::string_view bytes) {
+  const std::size_t n = std::min(bytes.size(), kLineBytes);
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = bytes[i];
+    if (c == '\n' || c == '\r' || c == kCtrlZ) return bytes.substr(0, i);
+  }
+  return bytes.substr(0, n);
+}
+
+// Reads lines at ascending offsets, among them those of `wanted`
+// (ascending): each piece read reaches just past the last of them it holds.
 class LineReader {
  public:
-  explicit LineReader(const LogSource& source) : source_(source) {}
+  LineReader(const LogSource& source, const std::vector<Wanted>& wanted)
+      : source_(source), wanted_(wanted) {}
 
   std::string_view LineAt(std::uint64_t offset) {
-    if (offset < start_ || offset + kLineBytes > start_ + size_) {
-      if (!(offset >= start_ && atEnd_ && offset <= start_ + size_)) Fill(offset);
-    }
-    std::string_view line(buffer_.data(), size_);
-    line.remove_prefix(std::min<std::uint64_t>(offset - start_, line.size()));
-    line = line.substr(0, kLineBytes);
-    const std::size_t end = line.find_first_of("\r\n\x1A");
-    return end == std::string_view::npos ? line : line.substr(0, end);
+    const bool held = offset >= start_ && (offset + kLineBytes <= start_ + size_ ||
+                                           (atEnd_ && offset <= start_ + size_));
+    if (!held) Fill(offset);
+    return LineOf(std::string_view(buffer_.data(), size_).substr(
+        std::min<std::uint64_t>(offset - start_, size_)));
   }
 
  private:
   void Fill(std::uint64_t offset) {
-    std::string error;
-    size_ = source_.ReadAt(offset, buffer_.data(), kPiece, &error);
     start_ = offset;
-    atEnd_ = size_ < kPiece;
+    std::uint64_t last = offset;
+    const auto after = std::upper_bound(wanted_.begin(), wanted_.end(),
+                                        Wanted{offset + kPiece - kLineBytes, 0, {}});
+    if (after != wanted_.begin()) last = std::max(last, (after - 1)->offset);
+    const std::size_t want = static_cast<std::size_t>(last - offset) + kLineBytes;
+    std::string error;
+    size_ = source_.ReadAt(start_, buffer_.data(), want, &error);
+    atEnd_ = size_ < want;
   }
 
   const LogSource& source_;
+  const std::vector<Wanted>& wanted_;
   std::vector<char> buffer_ = std::vector<char>(kPiece);
   std::size_t size_ = 0;
   std::uint64_t start_ = 0;
   bool atEnd_ = false;
 };
-
-// Every player of all tables, with their lines together: the latest of
-// each, the counts added.
-std::vector<std::pair<std::string, SeenLines>> Together(
-    const std::vector<const SightingTable*>& tables, const SightingTable& unsure) {
-  SightingTable all;
-  const auto add = [&](std::string_view name, const std::uint64_t* v) {
-    const SeenLines seen = SeenLinesOf(v);
-    if (seen.count == 0) return;  // a name whose lines were all cut off
-    bool added;
-    std::uint64_t* held = all.Values(SightingTable::KeyOf(name), added);
-    SeenLines sum = SeenLinesOf(held);
-    sum.latest = std::max(sum.latest, seen.latest);
-    if (seen.hasShown && (!sum.hasShown || seen.shown > sum.shown)) {
-      sum.hasShown = true;
-      sum.shown = seen.shown;
-    }
-    sum.count += seen.count;
-    StoreSeenLines(held, sum);
-  };
-  for (const SightingTable* table : tables) table->ForEach(add);
-  unsure.ForEach(add);
-  std::vector<std::pair<std::string, SeenLines>> players;
-  players.reserve(all.size());
-  all.ForEach([&](std::string_view name, const std::uint64_t* v) {
-    players.emplace_back(std::string(name), SeenLinesOf(v));
-  });
-  std::sort(players.begin(), players.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  return players;
-}
 
 // The last offset of `sorted` before `at`, or none.
 bool LastBefore(const std::vector<std::uint64_t>& sorted, std::uint64_t at, std::uint64_t& found) {
@@ -106,12 +133,16 @@ void SightingParts::Take(const BlockNames& block, bool listingBefore) {
 
 LogSightings AssembleSightings(const LogSource& source,
                                const std::vector<const SightingTable*>& tables,
-                               const SightingParts& parts, const SightingsRequest& request) {
+                               const SightingParts& parts, const SightingsRequest& request,
+                               bool threads) {
   const std::uint64_t from = request.from;
-  const std::vector<std::pair<std::string, SeenLines>> players = Together(tables, parts.unsure);
+  std::vector<const SightingTable*> all = tables;
+  all.push_back(&parts.unsure);
+  std::size_t names = 0;
+  for (const SightingTable* table : all) names += table->size();
 
-  // The count line of the listing each player's latest line stands in, if it
-  // stands in one that ended.
+  // The count line of the listing a line stands in, if it stands in one
+  // that ended.
   const auto countLineOf = [&](std::uint64_t at, std::uint64_t& countLine) {
     std::uint64_t start = 0, end = 0;
     const bool hasStart = LastBefore(parts.starts, at, start);
@@ -124,65 +155,108 @@ LogSightings AssembleSightings(const LogSource& source,
     return true;
   };
 
-  // The lines to read, ascending; each player's count line, found once
-  // (kNoCountLine: none).
-  constexpr std::uint64_t kNoCountLine = ~std::uint64_t{0};
-  std::vector<std::uint64_t> countLines(players.size(), kNoCountLine);
-  std::vector<std::uint64_t> wanted;
-  wanted.reserve(players.size() * 3 + 1);
-  for (std::size_t i = 0; i < players.size(); ++i) {
-    const SeenLines& seen = players[i].second;
-    wanted.push_back(seen.latest);
-    if (seen.hasShown) wanted.push_back(seen.shown);
-    if (countLineOf(seen.latest, countLines[i])) wanted.push_back(countLines[i]);
+  // Every player's lines over all tables (the latest of each, the counts
+  // added), straight into the sightings, and the lines to read. Room for the
+  // most there may be is set aside first, so that nothing moves as they
+  // come: memory not written to is not even taken. (On some machines taking
+  // fresh memory costs more than all the work done in it here.)
+  LogSightings out;
+  out.players.reserve(names);
+  std::vector<Wanted> wanted;
+  wanted.reserve(3 * names);
+  // Per player: whether it has a count line, then where its zone is kept.
+  std::vector<std::uint32_t> countLines;
+  countLines.reserve(names);
+  for (std::size_t t = 0; t < all.size(); ++t) {
+    all[t]->ForEachKey([&](const SightingTable::Key& key, const std::uint64_t* v) {
+      // A name is taken from the first table that holds it.
+      for (std::size_t earlier = 0; earlier < t; ++earlier)
+        if (all[earlier]->Find(key)) return;
+      SeenLines sum = SeenLinesOf(v);
+      for (std::size_t later = t + 1; later < all.size(); ++later) {
+        const std::uint64_t* more = all[later]->Find(key);
+        if (!more) continue;
+        const SeenLines seen = SeenLinesOf(more);
+        if (seen.count == 0) continue;
+        sum.latest = sum.count == 0 ? seen.latest : std::max(sum.latest, seen.latest);
+        if (seen.hasShown && (!sum.hasShown || seen.shown > sum.shown)) {
+          sum.hasShown = true;
+          sum.shown = seen.shown;
+        }
+        sum.count += seen.count;
+      }
+      if (sum.count == 0) return;  // a name whose lines were all cut off
+      const auto player = static_cast<std::uint32_t>(out.players.size());
+      Sighting& s = out.players.emplace_back();
+      s.name = key.name;
+      s.lastOffset = from + sum.latest;
+      s.listings = sum.count;
+      wanted.push_back({sum.latest, player, Which::Latest});
+      if (sum.hasShown) {
+        s.hasFields = true;
+        s.fieldsOffset = from + sum.shown;
+        wanted.push_back({sum.shown, player, Which::Shown});
+      }
+      std::uint64_t countLine;
+      const bool hasCountLine = countLineOf(sum.latest, countLine);
+      countLines.push_back(hasCountLine ? 0 : kNoCountLine);
+      if (hasCountLine) wanted.push_back({countLine, player, Which::CountLine});
+    });
   }
+  threads = threads && out.players.size() >= kNamesForTwo;
+  std::sort(wanted.begin(), wanted.end());
+
+  // The lines, read once each in two parts of the log side by side, and
+  // what they say put in their players' sightings. The entries of a listing
+  // share its count line: its zone is read once, kept for the end.
+  std::vector<std::string> zones[kParts];
+  const std::size_t middle = wanted.size() / 2;
+  InParts(threads, [&](unsigned half) {
+    const std::size_t begin = half == 0 ? 0 : middle;
+    const std::size_t end = half == 0 ? middle : wanted.size();
+    LineReader reader(source, wanted);
+    std::uint64_t countLineAt = 0;
+    std::vector<std::string>& myZones = zones[half];
+    for (std::size_t i = begin; i < end; ++i) {
+      const Wanted& w = wanted[i];
+      const std::string_view line = reader.LineAt(w.offset);
+      Sighting& s = out.players[w.player];
+      switch (w.which) {
+        case Which::Latest:
+          s.lastSeen = StampTime(line);
+          s.zone = EntryZone(line);
+          break;
+        case Which::Shown:
+          s.fieldsSeen = StampTime(line);
+          s.fields = FieldsOfLine(line);
+          break;
+        case Which::CountLine:
+          if (myZones.empty() || w.offset != countLineAt) {
+            countLineAt = w.offset;
+            myZones.push_back(CountLineZone(line));
+          }
+          // The half that read it, and where it keeps the zone.
+          countLines[w.player] = static_cast<std::uint32_t>(myZones.size() - 1) << 1 | half;
+          break;
+      }
+    }
+  });
+
+  // An entry that names no zone takes its listing's.
+  for (std::size_t i = 0; i < out.players.size(); ++i) {
+    Sighting& s = out.players[i];
+    if (s.zone.empty() && countLines[i] != kNoCountLine)
+      s.zone = zones[countLines[i] & 1][countLines[i] >> 1];
+  }
+
   // A listing left open by the earlier reading ends at the first count line,
   // unless a new listing begins first.
-  const bool earlierEnds = request.inListing && !parts.ends.empty() &&
-                           (parts.starts.empty() || parts.ends.front() < parts.starts.front());
-  if (earlierEnds) wanted.push_back(parts.ends.front());
-  std::sort(wanted.begin(), wanted.end());
-  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-  // The lines side by side in one text; `lineAt` finds one by its offset.
-  std::string text;
-  std::vector<std::size_t> placed;  // where each wanted line begins in `text`
-  placed.reserve(wanted.size() + 1);
-  LineReader reader(source);
-  for (const std::uint64_t at : wanted) {
-    placed.push_back(text.size());
-    text.append(reader.LineAt(at));
+  if (request.inListing && !parts.ends.empty() &&
+      (parts.starts.empty() || parts.ends.front() < parts.starts.front())) {
+    const std::vector<Wanted> none;
+    LineReader reader(source, none);
+    out.zoneOfEarlierListing = CountLineZone(reader.LineAt(parts.ends.front()));
   }
-  placed.push_back(text.size());
-  const auto lineAt = [&](std::uint64_t at) {
-    const std::size_t i =
-        static_cast<std::size_t>(std::lower_bound(wanted.begin(), wanted.end(), at) - wanted.begin());
-    return std::string_view(text).substr(placed[i], placed[i + 1] - placed[i]);
-  };
-
-  LogSightings out;
-  out.players.reserve(players.size());
-  for (std::size_t i = 0; i < players.size(); ++i) {
-    const auto& [name, seen] = players[i];
-    Sighting s;
-    s.name = name;
-    const std::string_view latest = lineAt(seen.latest);
-    s.lastSeen = StampTime(latest);
-    s.lastOffset = from + seen.latest;
-    s.zone = EntryZone(latest);
-    if (s.zone.empty() && countLines[i] != kNoCountLine) {
-      s.zone = CountLineZone(lineAt(countLines[i]));
-    }
-    if (seen.hasShown) {
-      const std::string_view shown = lineAt(seen.shown);
-      s.hasFields = true;
-      s.fieldsSeen = StampTime(shown);
-      s.fieldsOffset = from + seen.shown;
-      s.fields = FieldsOfLine(shown);
-    }
-    s.listings = seen.count;
-    out.players.push_back(std::move(s));
-  }
-  if (earlierEnds) out.zoneOfEarlierListing = CountLineZone(lineAt(parts.ends.front()));
   out.readTo = parts.wholeTo > 0 ? from + parts.wholeTo : from;
   out.inListing = parts.inListing;
   if (parts.inListing) {

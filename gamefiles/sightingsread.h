@@ -25,9 +25,11 @@ struct SightingParts {
 };
 
 // Offsets in `source` and the parts count from the reading's start;
-// `request` tells where that is in the log.
+// `request` tells where that is in the log. The players come in no set
+// order. `threads`: a second thread may share the work.
 LogSightings AssembleSightings(const LogSource& source,
                                const std::vector<const SightingTable*>& tables,
-                               const SightingParts& parts, const SightingsRequest& request);
+                               const SightingParts& parts, const SightingsRequest& request,
+                               bool threads);
 
 }  // namespace gamefiles

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <random>
 #include <string>
@@ -63,6 +64,9 @@ LogSightings Read(std::string_view text, unsigned threads = 0, SightingsRequest 
   callbacks.onCallingThread = threads == 0;
   callbacks.sightings = &request;
   EXPECT_EQ(gamefiles::ScanChatText(text, callbacks), ScanResult::Finished);
+  // In the order a merge of readings leaves them.
+  std::sort(request.result.players.begin(), request.result.players.end(),
+            [](const Sighting& a, const Sighting& b) { return a.name < b.name; });
   return request.result;
 }
 
