@@ -1,9 +1,11 @@
 // Drives a whole import-list build through the real main window, offscreen:
 // Build List, "Other Players" with logs, OK, to the end of the build. Prints
 // the build's wall time, the names listed, the longest gap between two rounds
-// of event handling, and the growth of the process's resident memory.
+// of event handling, and the growth of the process's resident memory; then
+// how much later the build's sightings were stored.
 //
-//   window_build GAME_DIR ENTRY [PRELOAD_NAMES] [STOP_AFTER_MS]
+//   window_build [--no-sightings] GAME_DIR ENTRY [PRELOAD_NAMES] [STOP_AFTER_MS]
+// --no-sightings: the build keeps no sightings, to measure what they cost.
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -46,14 +48,17 @@ void ResetPeakRss() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: window_build GAME_DIR ENTRY [PRELOAD_NAMES] [STOP_AFTER_MS]\n");
+  const bool sightings = !(argc > 1 && argv[1] == std::string("--no-sightings"));
+  const int first = sightings ? 1 : 2;
+  if (argc < first + 2) {
+    std::fprintf(stderr, "usage: window_build [--no-sightings] GAME_DIR ENTRY [PRELOAD_NAMES] "
+                         "[STOP_AFTER_MS]\n");
     return 2;
   }
-  const std::string game = argv[1];
-  const std::string entry = argv[2];
-  const int preload = argc > 3 ? std::atoi(argv[3]) : 0;
-  const int stopAfter = argc > 4 ? std::atoi(argv[4]) : 0;
+  const std::string game = argv[first];
+  const std::string entry = argv[first + 1];
+  const int preload = argc > first + 2 ? std::atoi(argv[first + 2]) : 0;
+  const int stopAfter = argc > first + 3 ? std::atoi(argv[first + 3]) : 0;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 
   tarn::ParseCommandLine({"-p", game});
@@ -64,6 +69,7 @@ int main(int argc, char* argv[]) {
   platform::OpenRegistryKey(platform::RegRoot::CurrentUser, tarn::kSettingsKey, true)
       ->WriteString("Character", entry);
   CreateForms();
+  fMain->KeepSightings = sightings;
   fMain->show();
   while (fMain->FirstActivation) QApplication::processEvents(QEventLoop::AllEvents, 20);
 
@@ -109,10 +115,14 @@ int main(int argc, char* argv[]) {
   fMain->bBuildClick();
   const qint64 elapsed = build.nsecsElapsed();
   ticker.stop();
+  // The window waits for the sightings' storing before it reads them.
+  fMain->UpdateSightings();
+  const qint64 stored = build.nsecsElapsed();
   const long peak = StatusKiB("VmHWM:");
 
   std::printf("build: %.3f s\n", elapsed / 1e9);
   std::printf("names listed: %d\n", fMain->cImport->Count());
+  if (sightings) std::printf("sightings stored: %.3f s\n", stored / 1e9);
   std::printf("longest gap between event rounds: %.1f ms\n", longestGap / 1e6);
   std::printf("memory growth: %.1f MiB (rss before %.1f MiB, peak %.1f MiB)\n",
               (peak - rssBefore) / 1024.0, rssBefore / 1024.0, peak / 1024.0);

@@ -234,18 +234,19 @@ ScanResult TakeInOrder(const NextBlocks& next, const ScanCallbacks& callbacks,
 }
 
 // Both sources begin at `from`: a reading that goes on where an earlier one
-// stopped sees the rest as a text of its own.
+// stopped sees the rest as a text of its own. Each may outlive its scan, for
+// the sightings' few lines read later.
 class FileSource : public LogSource {
  public:
-  FileSource(const platform::SharedReader& reader, std::uint64_t from)
-      : reader_(reader), from_(from) {}
+  explicit FileSource(std::uint64_t from) : from_(from) {}
+  bool Open(const std::string& path) { return reader_.Open(path); }
   std::size_t ReadAt(std::uint64_t offset, char* to, std::size_t size,
                      std::string* error) const override {
     return reader_.ReadAt(from_ + offset, to, size, error);
   }
 
  private:
-  const platform::SharedReader& reader_;
+  platform::SharedReader reader_;
   const std::uint64_t from_;
 };
 
@@ -266,12 +267,13 @@ class TextSource : public LogSource {
 };
 
 // The scan of a log's blocks, keeping sightings when asked.
-ScanResult ScanLogSource(const LogSource& source, std::size_t blockSize,
+ScanResult ScanLogSource(std::shared_ptr<const LogSource> source, std::size_t blockSize,
                          const ScanCallbacks& callbacks, const LineEndSearch& lineEnds) {
   const bool sightings = callbacks.sightings != nullptr;
+  const LogSource& text = *source;
   return ScanBlocks(
-      [&] { return std::make_unique<BlockScanner>(source, lineEnds, blockSize, sightings); },
-      ThreadsFor(callbacks), callbacks, sightings ? &source : nullptr);
+      [&] { return std::make_unique<BlockScanner>(text, lineEnds, blockSize, sightings); },
+      ThreadsFor(callbacks), callbacks, sightings ? std::move(source) : nullptr);
 }
 
 }  // namespace
@@ -282,21 +284,21 @@ std::optional<std::string_view> NameInLine(std::string_view line) {
 
 ScanResult ScanChatLog(const std::string& path, const ScanCallbacks& callbacks,
                        const LineEndSearch& lineEnds) {
-  platform::SharedReader reader;
-  if (!reader.Open(path)) return ScanResult::NotOpened;
-  const FileSource source(reader, callbacks.sightings ? callbacks.sightings->from : 0);
-  return ScanLogSource(source, kFileBlock, callbacks, lineEnds);
+  auto source = std::make_shared<FileSource>(callbacks.sightings ? callbacks.sightings->from : 0);
+  if (!source->Open(path)) return ScanResult::NotOpened;
+  return ScanLogSource(std::move(source), kFileBlock, callbacks, lineEnds);
 }
 
 ScanResult ScanChatText(std::string_view text, const ScanCallbacks& callbacks,
                         const LineEndSearch& lineEnds) {
-  const TextSource source(text, callbacks.sightings ? callbacks.sightings->from : 0);
-  return ScanLogSource(source, kTextBlock, callbacks, lineEnds);
+  return ScanLogSource(
+      std::make_shared<TextSource>(text, callbacks.sightings ? callbacks.sightings->from : 0),
+      kTextBlock, callbacks, lineEnds);
 }
 
 ScanResult ScanBlocks(const std::function<std::unique_ptr<BlockScan>()>& newScan,
                       unsigned threads, const ScanCallbacks& callbacks,
-                      const LogSource* sightingsSource) {
+                      std::shared_ptr<const LogSource> sightingsSource) {
   std::unique_ptr<SightingParts> parts;
   if (sightingsSource) {
     parts = std::make_unique<SightingParts>();
@@ -332,13 +334,21 @@ ScanResult ScanBlocks(const std::function<std::unique_ptr<BlockScan>()>& newScan
                          callbacks, parts.get());
   }
   if (parts && result == ScanResult::Finished) {
-    std::vector<const SightingTable*> tables;
-    for (const std::unique_ptr<BlockScan>& scanner : scanners) {
-      if (scanner && scanner->Sightings()) tables.push_back(scanner->Sightings());
+    std::vector<SightingTable> tables;
+    for (std::unique_ptr<BlockScan>& scanner : scanners) {
+      if (!scanner) continue;
+      if (std::optional<SightingTable> table = scanner->TakeSightings())
+        tables.push_back(std::move(*table));
     }
-    callbacks.sightings->result =
-        AssembleSightings(*sightingsSource, tables, *parts, *callbacks.sightings,
-                          !callbacks.onCallingThread && threads > 1);
+    scanners.clear();  // their buffers go before the lines are read
+    SightingsRequest& request = *callbacks.sightings;
+    auto pending = std::make_shared<PendingSightings>(std::move(sightingsSource),
+                                                      std::move(tables), std::move(*parts), request);
+    if (request.later) {
+      request.pending = std::move(pending);
+    } else {
+      request.result = pending->Assemble(!callbacks.onCallingThread && threads > 1);
+    }
   }
   return result;
 }

@@ -32,6 +32,8 @@ std::optional<std::string_view> NameInLine(std::string_view line);
 // (ScanNameTextFile only).
 enum class ScanResult { NotOpened, Finished, Stopped, ReadFailed, NotText };
 
+class PendingSightings;
+
 // What a scan keeps of each player's sightings besides the names, and where
 // it begins: at the log's start, or where an earlier reading of it stopped.
 struct SightingsRequest {
@@ -39,8 +41,13 @@ struct SightingsRequest {
   // The earlier reading's end left a listing open, which began there.
   bool inListing = false;
   std::uint64_t openListingStart = 0;
-  // Filled in when the scan finishes (not when it stops or fails).
+  // Filled in when the scan finishes (not when it stops or fails)...
   LogSightings result;
+  // ...unless `later`: the scan then leaves what it found in `pending`, to
+  // be put together after the names are out, on any thread
+  // (gamefiles/sightingsread.h), and `result` stays empty.
+  bool later = false;
+  std::shared_ptr<PendingSightings> pending;
 };
 
 struct ScanCallbacks {
@@ -91,6 +98,6 @@ class BlockScan;
 class LogSource;
 ScanResult ScanBlocks(const std::function<std::unique_ptr<BlockScan>()>& newScan,
                       unsigned threads, const ScanCallbacks& callbacks,
-                      const LogSource* sightingsSource = nullptr);
+                      std::shared_ptr<const LogSource> sightingsSource = nullptr);
 
 }  // namespace gamefiles

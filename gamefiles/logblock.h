@@ -110,8 +110,9 @@ class BlockScan {
   // Scans block `index`. `cancelled` may end the work early (the result is
   // not used then).
   virtual BlockNames Scan(std::uint64_t index, const std::atomic<bool>& cancelled) = 0;
-  // The sightings of the blocks scanned, for a scanner that keeps them.
-  virtual const SightingTable* Sightings() const { return nullptr; }
+  // The sightings of the blocks scanned, for a scanner that keeps them,
+  // taken out of it once the scan is over.
+  virtual std::optional<SightingTable> TakeSightings() { return std::nullopt; }
 };
 
 // Scans a chat log's blocks of `blockSize` bytes (at least 64); one per
@@ -125,7 +126,10 @@ class BlockScanner : public BlockScan {
   // Bytes from index * blockSize on. `cancelled` ends a line read on past
   // the block.
   BlockNames Scan(std::uint64_t index, const std::atomic<bool>& cancelled) override;
-  const SightingTable* Sightings() const override { return sightings_ ? &seen_ : nullptr; }
+  std::optional<SightingTable> TakeSightings() override {
+    if (!sightings_) return std::nullopt;
+    return std::move(seen_);
+  }
 
  private:
   void ReadOn(std::uint64_t offset, bool cr, const std::atomic<bool>& cancelled);

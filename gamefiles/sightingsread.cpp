@@ -131,12 +131,22 @@ void SightingParts::Take(const BlockNames& block, bool listingBefore) {
   if (block.wholeTo > 0) wholeTo = block.wholeTo;
 }
 
-LogSightings AssembleSightings(const LogSource& source,
-                               const std::vector<const SightingTable*>& tables,
-                               const SightingParts& parts, const SightingsRequest& request,
-                               bool threads) {
-  const std::uint64_t from = request.from;
-  std::vector<const SightingTable*> all = tables;
+PendingSightings::PendingSightings(std::shared_ptr<const LogSource> source,
+                                   std::vector<SightingTable> tables, SightingParts parts,
+                                   const SightingsRequest& request)
+    : source_(std::move(source)),
+      tables_(std::move(tables)),
+      parts_(std::move(parts)),
+      from_(request.from),
+      inListing_(request.inListing),
+      openListingStart_(request.openListingStart) {}
+
+LogSightings PendingSightings::Assemble(bool threads) const {
+  const LogSource& source = *source_;
+  const SightingParts& parts = parts_;
+  const std::uint64_t from = from_;
+  std::vector<const SightingTable*> all;
+  for (const SightingTable& table : tables_) all.push_back(&table);
   all.push_back(&parts.unsure);
   std::size_t names = 0;
   for (const SightingTable* table : all) names += table->size();
@@ -147,7 +157,7 @@ LogSightings AssembleSightings(const LogSource& source,
     std::uint64_t start = 0, end = 0;
     const bool hasStart = LastBefore(parts.starts, at, start);
     const bool hasEnd = LastBefore(parts.ends, at, end);
-    const bool inside = hasStart ? !hasEnd || start > end : !hasEnd && request.inListing;
+    const bool inside = hasStart ? !hasEnd || start > end : !hasEnd && inListing_;
     if (!inside) return false;
     const auto next = std::upper_bound(parts.ends.begin(), parts.ends.end(), at);
     if (next == parts.ends.end()) return false;
@@ -251,7 +261,7 @@ LogSightings AssembleSightings(const LogSource& source,
 
   // A listing left open by the earlier reading ends at the first count line,
   // unless a new listing begins first.
-  if (request.inListing && !parts.ends.empty() &&
+  if (inListing_ && !parts.ends.empty() &&
       (parts.starts.empty() || parts.ends.front() < parts.starts.front())) {
     const std::vector<Wanted> none;
     LineReader reader(source, none);
@@ -264,7 +274,7 @@ LogSightings AssembleSightings(const LogSource& source,
     const bool hasStart = LastBefore(parts.starts, ~std::uint64_t{0}, lastStart);
     const bool hasEnd = LastBefore(parts.ends, ~std::uint64_t{0}, lastEnd);
     out.openListingStart =
-        hasStart && (!hasEnd || lastStart > lastEnd) ? from + lastStart : request.openListingStart;
+        hasStart && (!hasEnd || lastStart > lastEnd) ? from + lastStart : openListingStart_;
   }
   return out;
 }

@@ -3,6 +3,7 @@
 // scanners' tables give, for each player, where its lines stand; those few
 // lines are read once here for their stamps, fields and zones.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "gamefiles/chatlog.h"
@@ -24,12 +25,28 @@ struct SightingParts {
   void Take(const BlockNames& block, bool inListing);
 };
 
-// Offsets in `source` and the parts count from the reading's start;
-// `request` tells where that is in the log. The players come in no set
-// order. `threads`: a second thread may share the work.
-LogSightings AssembleSightings(const LogSource& source,
-                               const std::vector<const SightingTable*>& tables,
-                               const SightingParts& parts, const SightingsRequest& request,
-                               bool threads);
+// What a scan found of a log's sightings, not yet put together: the
+// scanners' tables and the parts, with the log (kept open) to read the few
+// lines wanted from. Offsets in the source and the parts count from the
+// reading's start, which `request` tells (its `from`, `inListing` and
+// `openListingStart`).
+class PendingSightings {
+ public:
+  PendingSightings(std::shared_ptr<const LogSource> source, std::vector<SightingTable> tables,
+                   SightingParts parts, const SightingsRequest& request);
+
+  // Reads the lines wanted and puts the sightings together, in no set
+  // order. `threads`: a second thread may share the work. Any thread; one
+  // at a time.
+  LogSightings Assemble(bool threads) const;
+
+ private:
+  std::shared_ptr<const LogSource> source_;
+  std::vector<SightingTable> tables_;
+  SightingParts parts_;
+  std::uint64_t from_;
+  bool inListing_;
+  std::uint64_t openListingStart_;
+};
 
 }  // namespace gamefiles

@@ -19,6 +19,7 @@
 #include "folderdialog/folderdialog.h"
 #include "gamefiles/listfile.h"
 #include "gamefiles/sightingstore.h"
+#include "gamefiles/sightingwriter.h"
 #include "platform/files.h"
 #include "tarnlib/cmdline.h"
 #include "tarnlib/entries.h"

@@ -31,7 +31,9 @@ struct FileLook;
 }
 namespace gamefiles {
 class KnownPlayers;
+class PendingSightings;
 class SightingStore;
+class SightingWriter;
 struct ImportResult;
 struct ScanCallbacks;
 enum class ScanResult;
@@ -51,6 +53,9 @@ class TfMain : public QWidget {
   bool ImportListStale = true;
   std::string CurrentEntry;
   std::string SavedEntry;
+  // A build's scan of a chat log keeps the sightings too; off only to
+  // measure what they cost.
+  bool KeepSightings = true;
 
   // Where Tarnwell.ini is read; tests set it, else the executable's folder.
   static std::string ProgramDirOverride;
@@ -335,17 +340,26 @@ class TfMain : public QWidget {
   void ImportDroppedFiles(const QStringList& paths);
 
   // The sightings: the store, opened at the first need (null when it cannot
-  // be), and what it holds of the server last looked at.
+  // be), and what it holds of the server last looked at. A build's readings
+  // are stored by the writer's thread: the window waits for it before it
+  // uses the store itself (Sightings).
   void ConnectSightings();
   gamefiles::SightingStore* Sightings();
+  gamefiles::SightingStore* OpenSightings();
+  void FinishStoring();
+  void WatchStoring();
   std::string SelectedServer() const;
   void LoadSeenPlayers();
-  // Stores what a build's reading of a whole chat log showed.
+  // Has what a build's scan of a whole chat log found stored, after the
+  // build.
   void StoreLogSightings(const std::string& entry, const std::string& path,
-                         const platform::FileLook& before, const gamefiles::LogSightings& read);
+                         const platform::FileLook& before,
+                         std::shared_ptr<gamefiles::PendingSightings> found);
   void SayStoreProblem(const std::string& words);
   std::unique_ptr<gamefiles::SightingStore> sightingStore_;
+  std::unique_ptr<gamefiles::SightingWriter> sightingWriter_;  // goes before the store
   bool sightingStoreOpened_ = false;
+  bool watchingWriter_ = false;
   std::string seenServer_;   // the server `seen_` holds
   bool seenLoaded_ = false;
   gamefiles::SeenPlayers seen_;

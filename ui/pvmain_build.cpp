@@ -221,14 +221,16 @@ void TfMain::ImportFromLog(const std::string& entry) {
   // The same pass keeps what the log's listings tell of each player.
   const platform::FileLook before = platform::LookAtFile(path);
   gamefiles::SightingsRequest sightings;
+  // They are put together and stored after the names are out.
+  sightings.later = true;
   const gamefiles::ScanResult result =
       ImportScanned(FromFileName(fileName), [&](const gamefiles::ScanCallbacks& callbacks) {
         gamefiles::ScanCallbacks withSightings = callbacks;
-        withSightings.sightings = &sightings;
+        if (KeepSightings) withSightings.sightings = &sightings;
         return gamefiles::ScanChatLog(path, withSightings);
       });
-  if (result == gamefiles::ScanResult::Finished && before.exists) {
-    StoreLogSightings(entry, path, before, sightings.result);
+  if (result == gamefiles::ScanResult::Finished && before.exists && sightings.pending) {
+    StoreLogSightings(entry, path, before, std::move(sightings.pending));
   }
 }
 

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 
 #include <chrono>
 
@@ -18,6 +19,7 @@
 #include "gamefiles/sightingline.h"
 #include "gamefiles/sightingstore.h"
 #include "gamefiles/sightingupdate.h"
+#include "gamefiles/sightingwriter.h"
 #include "platform/filelook.h"
 #include "platform/files.h"
 #include "tarnlib/entries.h"
@@ -66,7 +68,7 @@ std::string TfMain::SelectedServer() const {
   return entry.empty() ? std::string() : tarn::ServerOfEntry(entry);
 }
 
-gamefiles::SightingStore* TfMain::Sightings() {
+gamefiles::SightingStore* TfMain::OpenSightings() {
   if (!sightingStoreOpened_) {
     sightingStoreOpened_ = true;
     const std::string path = gamefiles::SightingStore::DefaultPath();
@@ -76,6 +78,31 @@ gamefiles::SightingStore* TfMain::Sightings() {
     if (!opened.note.empty()) SayStoreProblem(opened.note);
   }
   return sightingStore_.get();
+}
+
+gamefiles::SightingStore* TfMain::Sightings() {
+  FinishStoring();
+  return OpenSightings();
+}
+
+void TfMain::FinishStoring() {
+  if (!sightingWriter_) return;
+  for (const std::string& problem : sightingWriter_->Wait()) SayStoreProblem(problem);
+}
+
+// Says what the writer met once it is done, without waiting for it.
+void TfMain::WatchStoring() {
+  if (watchingWriter_) return;
+  watchingWriter_ = true;
+  QTimer::singleShot(50, this, [this] {
+    watchingWriter_ = false;
+    if (!sightingWriter_) return;
+    if (sightingWriter_->Idle()) {
+      FinishStoring();
+    } else {
+      WatchStoring();
+    }
+  });
 }
 
 void TfMain::SayStoreProblem(const std::string& words) {
@@ -155,16 +182,13 @@ bool TfMain::UpdateSightings() {
 
 void TfMain::StoreLogSightings(const std::string& entry, const std::string& path,
                                const platform::FileLook& before,
-                               const gamefiles::LogSightings& read) {
+                               std::shared_ptr<gamefiles::PendingSightings> found) {
   const std::string server = tarn::ServerOfEntry(entry);
-  gamefiles::SightingStore* store = server.empty() ? nullptr : Sightings();
+  gamefiles::SightingStore* store = server.empty() ? nullptr : OpenSightings();
   if (!store) return;
-  try {
-    gamefiles::StoreWholeReading(*store, server, {tarn::CharacterOfEntry(entry), path}, before,
-                                 read);
-  } catch (const gamefiles::SightingStoreError& e) {
-    SayStoreProblem(e.what());
-  }
+  if (!sightingWriter_) sightingWriter_ = std::make_unique<gamefiles::SightingWriter>(*store);
+  sightingWriter_->Add(server, {tarn::CharacterOfEntry(entry), path}, before, std::move(found));
+  WatchStoring();
   if (server == seenServer_) seenLoaded_ = false;
 }
 

@@ -10,6 +10,7 @@
 
 #include "gamefiles/chatlog.h"
 #include "gamefiles/sightingline.h"
+#include "gamefiles/sightingsread.h"
 
 namespace gamefiles {
 // Failures show a sighting's fields.
@@ -68,6 +69,23 @@ LogSightings Read(std::string_view text, unsigned threads = 0, SightingsRequest 
   std::sort(request.result.players.begin(), request.result.players.end(),
             [](const Sighting& a, const Sighting& b) { return a.name < b.name; });
   return request.result;
+}
+
+// The same, the sightings put together after the scan, as a build does.
+LogSightings ReadLater(std::string_view text, unsigned threads = 0,
+                       SightingsRequest request = {}) {
+  request.later = true;
+  ScanCallbacks callbacks;
+  callbacks.threads = threads;
+  callbacks.onCallingThread = threads == 0;
+  callbacks.sightings = &request;
+  EXPECT_EQ(gamefiles::ScanChatText(text, callbacks), ScanResult::Finished);
+  EXPECT_TRUE(request.result.players.empty());
+  if (!request.pending) return {};
+  LogSightings read = request.pending->Assemble(threads > 0);
+  std::sort(read.players.begin(), read.players.end(),
+            [](const Sighting& a, const Sighting& b) { return a.name < b.name; });
+  return read;
 }
 
 const Sighting* Find(const LogSightings& read, const std::string& name) {
@@ -193,7 +211,10 @@ TEST(Sightings, ReadingsOfAGrowingLogAddUpToOneReading) {
         request.from = kept.readTo;
         request.inListing = kept.inListing;
         request.openListingStart = kept.openListingStart;
-        const LogSightings piece = Read(std::string_view(text).substr(0, cut), threads, request);
+        // Put together at once or after the scan, by turns.
+        const std::string_view seen = std::string_view(text).substr(0, cut);
+        const LogSightings piece =
+            trial % 2 ? ReadLater(seen, threads, request) : Read(seen, threads, request);
         gamefiles::MergeReadings(kept, piece);
       }
       request.from = kept.readTo;
