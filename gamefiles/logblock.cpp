@@ -165,14 +165,18 @@ void BlockScanner::FoundIfInListing(std::string_view name, LineAt at) {
 }
 
 void BlockScanner::ReportOldest() {
-  const SightingTable::Key& key = pending_[pendingFirst_];
+  const NameKey& key = pending_[pendingFirst_];
   const LineAt at = pendingAt_[pendingFirst_];
   pendingFirst_ = (pendingFirst_ + 1) % kLookAhead;
   --pendingCount_;
   bool added;
-  std::uint64_t* values = seen_.Values(key, added);
+  if (sightings_) {
+    std::uint64_t* values = seen_.Values(key, added);
+    if (at != kNotWhole) RecordLine(values, at);
+  } else {
+    added = names_.Insert(key);
+  }
   if (added) out_.names.emplace_back(key.name);
-  if (sightings_ && at != kNotWhole) RecordLine(values, at);
 }
 
 void BlockScanner::ReportPending() {

@@ -186,8 +186,12 @@ class BlockScanner : public BlockScan {
   // about 12% longer on a 256 MiB generated log and 17% on a 1 GiB one
   // (bench/run_scan.sh, one thread).
   void Found(std::string_view name, LineAt at) {
-    const SightingTable::Key key = SightingTable::KeyOf(name);
-    seen_.Prefetch(key);
+    const NameKey key = SightingTable::KeyOf(name);
+    if (sightings_) {
+      seen_.Prefetch(key);
+    } else {
+      names_.Prefetch(key);
+    }
     if (pendingCount_ == kLookAhead) ReportOldest();
     const std::size_t slot = (pendingFirst_ + pendingCount_) % kLookAhead;
     pending_[slot] = key;
@@ -207,10 +211,12 @@ class BlockScanner : public BlockScan {
   Listing listing_ = Listing::Unknown;
   BlockNames out_;
   // Names seen in this scanner's earlier blocks: a name is handed on only
-  // the first time, so the threads share the look-ups; with sightings, where
-  // its lines stand.
+  // the first time, so the threads share the look-ups. With sightings, in
+  // `seen_` with where its lines stand; else in `names_`, whose slots are
+  // half as large.
   SightingTable seen_;
-  SightingTable::Key pending_[kLookAhead];  // a ring of names not yet looked up
+  SeenNames names_;
+  NameKey pending_[kLookAhead];  // a ring of names not yet looked up
   LineAt pendingAt_[kLookAhead];
   std::uint64_t lineOffset_ = 0;  // where the line read on past the block begins
   std::size_t pendingFirst_ = 0;

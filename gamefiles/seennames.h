@@ -14,21 +14,23 @@
 
 namespace gamefiles {
 
+// A name made ready for a table, the same for tables of any kValues.
+struct NameKey {
+  std::string_view name;
+  std::uint64_t hash;
+  // A name of up to 15 bytes is held in the slot itself: its length in the
+  // low byte and its bytes. A longer one holds 0xFF and a hash tag here.
+  std::uint64_t word0;
+  std::uint64_t word1;
+  bool Inline() const { return (word0 & 0xFF) != 0xFF; }
+};
+
 template <std::size_t kValues>
 class NameTable {
  public:
   NameTable();
 
-  // A name made ready for the table.
-  struct Key {
-    std::string_view name;
-    std::uint64_t hash;
-    // A name of up to 15 bytes is held in the slot itself: its length in the
-    // low byte and its bytes. A longer one holds 0xFF and a hash tag here.
-    std::uint64_t word0;
-    std::uint64_t word1;
-    bool Inline() const { return (word0 & 0xFF) != 0xFF; }
-  };
+  using Key = NameKey;
   // `name` is not empty and at most 255 bytes long.
   static Key KeyOf(std::string_view name);
 
@@ -108,7 +110,7 @@ extern template class NameTable<2>;
 
 // Called for every who-listing line, so the compiler may inline it there.
 template <std::size_t kValues>
-inline typename NameTable<kValues>::Key NameTable<kValues>::KeyOf(std::string_view name) {
+inline NameKey NameTable<kValues>::KeyOf(std::string_view name) {
   Key key{name, 0, 0, 0};
   const std::size_t n = name.size();
   const char* p = name.data();
