@@ -151,20 +151,6 @@ LogSightings PendingSightings::Assemble(bool threads) const {
   std::size_t names = 0;
   for (const SightingTable* table : all) names += table->size();
 
-  // The count line of the listing a line stands in, if it stands in one
-  // that ended.
-  const auto countLineOf = [&](std::uint64_t at, std::uint64_t& countLine) {
-    std::uint64_t start = 0, end = 0;
-    const bool hasStart = LastBefore(parts.starts, at, start);
-    const bool hasEnd = LastBefore(parts.ends, at, end);
-    const bool inside = hasStart ? !hasEnd || start > end : !hasEnd && inListing_;
-    if (!inside) return false;
-    const auto next = std::upper_bound(parts.ends.begin(), parts.ends.end(), at);
-    if (next == parts.ends.end()) return false;
-    countLine = *next;
-    return true;
-  };
-
   // Every player's lines over all tables (the latest of each, the counts
   // added), straight into the sightings, and the lines to read. Room for the
   // most there may be is set aside first, so that nothing moves as they
@@ -174,7 +160,7 @@ LogSightings PendingSightings::Assemble(bool threads) const {
   out.players.reserve(names);
   std::vector<Wanted> wanted;
   wanted.reserve(3 * names);
-  // Per player: whether it has a count line, then where its zone is kept.
+  // Per player: where its count line's zone is kept, once read.
   std::vector<std::uint32_t> countLines;
   countLines.reserve(names);
   for (std::size_t t = 0; t < all.size(); ++t) {
@@ -207,14 +193,34 @@ LogSightings PendingSightings::Assemble(bool threads) const {
         s.fieldsOffset = from + sum.shown;
         wanted.push_back({sum.shown, player, Which::Shown});
       }
-      std::uint64_t countLine;
-      const bool hasCountLine = countLineOf(sum.latest, countLine);
-      countLines.push_back(hasCountLine ? 0 : kNoCountLine);
-      if (hasCountLine) wanted.push_back({countLine, player, Which::CountLine});
+      countLines.push_back(kNoCountLine);
     });
   }
   threads = threads && out.players.size() >= kNamesForTwo;
   std::sort(wanted.begin(), wanted.end());
+
+  // The count line of each latest line that stands in a listing that ended:
+  // the first after it. One sweep over the lines in order finds them all,
+  // in order too.
+  const std::size_t someLines = wanted.size();
+  const std::vector<std::uint64_t>& starts = parts.starts;
+  const std::vector<std::uint64_t>& ends = parts.ends;
+  std::size_t started = 0, ended = 0;  // the listings begun and ended before the line
+  for (std::size_t i = 0; i < someLines; ++i) {
+    const Wanted w = wanted[i];
+    if (w.which != Which::Latest) continue;
+    while (started < starts.size() && starts[started] < w.offset) ++started;
+    while (ended < ends.size() && ends[ended] < w.offset) ++ended;
+    // In a listing: the last one begun before the line has not ended, or
+    // the earlier reading left one open that has not ended.
+    const bool inside = started > 0 ? ended == 0 || starts[started - 1] > ends[ended - 1]
+                                    : ended == 0 && inListing_;
+    std::size_t next = ended;
+    while (next < ends.size() && ends[next] <= w.offset) ++next;
+    if (inside && next < ends.size()) wanted.push_back({ends[next], w.player, Which::CountLine});
+  }
+  std::inplace_merge(wanted.begin(), wanted.begin() + static_cast<std::ptrdiff_t>(someLines),
+                     wanted.end());
 
   // The lines, read once each in two parts of the log side by side, and
   // what they say put in their players' sightings. The entries of a listing
