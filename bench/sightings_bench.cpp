@@ -3,8 +3,9 @@
 //   sightings_bench LOG WORKDIR
 //
 // 1. the build's scan of LOG without sightings against the same scan keeping
-//    them and storing them into an empty database (the first reading), by
-//    turns, three of each: medians and their ratio;
+//    them, by turns, five of each: medians and their ratio; then what the
+//    build leaves to the writer's thread: putting the sightings together and
+//    storing them into an empty database (the first reading);
 // 2. the database's size after the first reading, and how many players;
 // 3. a copy of LOG in WORKDIR read once, then 10 MiB of LOG's first lines
 //    appended to it, and the update that reads what it gained;
@@ -26,6 +27,7 @@
 
 #include "gamefiles/chatlog.h"
 #include "gamefiles/seenplayers.h"
+#include "gamefiles/sightingsread.h"
 #include "gamefiles/sightingstore.h"
 #include "gamefiles/sightingupdate.h"
 #include "platform/filelook.h"
@@ -75,26 +77,35 @@ Took ScanPlain(const std::string& log) {
   return {Since(start), ProcessorSeconds() - processor};
 }
 
-// The scan keeping sightings, and their storing into a new database.
-// `stored`: the part of it that storing took.
+// The build's scan keeping sightings, as the window runs it: the names out,
+// the sightings left to be put together and stored after it, in a new
+// database. `assembled`, `stored`: what those two took.
 Took ScanKeeping(const std::string& log, const std::string& db, std::size_t* players = nullptr,
-                 Took* stored = nullptr) {
+                 Took* assembled = nullptr, Took* stored = nullptr) {
   std::filesystem::remove(db);
   long long names = 0;
   const double processor = ProcessorSeconds();
   const auto start = Clock::now();
-  gamefiles::SightingStore::OpenResult opened = gamefiles::SightingStore::Open(db);
   const platform::FileLook before = platform::LookAtFile(log);
   gamefiles::SightingsRequest request;
+  request.later = true;
   gamefiles::ScanCallbacks callbacks = BuildCallbacks(names);
   callbacks.sightings = &request;
   gamefiles::ScanChatLog(log, callbacks);
+  const Took scan = {Since(start), ProcessorSeconds() - processor};
+
+  const double assemblyProcessor = ProcessorSeconds();
+  const auto assemblyStart = Clock::now();
+  const gamefiles::LogSightings read = request.pending->Assemble(true);
+  request.pending.reset();
+  if (assembled) *assembled = {Since(assemblyStart), ProcessorSeconds() - assemblyProcessor};
   const double storeProcessor = ProcessorSeconds();
   const auto storeStart = Clock::now();
-  gamefiles::StoreWholeReading(*opened.store, "bench", {"Reader", log}, before, request.result);
+  gamefiles::SightingStore::OpenResult opened = gamefiles::SightingStore::Open(db);
+  gamefiles::StoreWholeReading(*opened.store, "bench", {"Reader", log}, before, read);
   if (stored) *stored = {Since(storeStart), ProcessorSeconds() - storeProcessor};
-  if (players) *players = request.result.players.size();
-  return {Since(start), ProcessorSeconds() - processor};
+  if (players) *players = read.players.size();
+  return scan;
 }
 
 // Peak resident memory in KiB of `work` run in a child process.
@@ -123,26 +134,32 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(work);
   const std::string db = work + "/sightings.db";
 
-  std::vector<double> plain, keeping, plainCpu, keepingCpu, store, storeCpu;
+  std::vector<double> plain, keeping, plainCpu, keepingCpu, assembly, assemblyCpu, store,
+      storeCpu, ratios;
   std::size_t players = 0;
   for (int i = 0; i < 5; ++i) {
     const Took p = ScanPlain(log);
-    Took s;
-    const Took k = ScanKeeping(log, db, &players, &s);
+    Took a, s;
+    const Took k = ScanKeeping(log, db, &players, &a, &s);
     plain.push_back(p.wall);
     plainCpu.push_back(p.processor);
     keeping.push_back(k.wall);
     keepingCpu.push_back(k.processor);
+    ratios.push_back(k.wall / p.wall);
+    assembly.push_back(a.wall);
+    assemblyCpu.push_back(a.processor);
     store.push_back(s.wall);
     storeCpu.push_back(s.processor);
   }
-  std::printf("build scan, wall: %.3f s without sightings, %.3f s keeping and storing them "
-              "(first reading into an empty database; storing %.3f s); ratio %.3f\n",
-              Median(plain), Median(keeping), Median(store), Median(keeping) / Median(plain));
-  std::printf("build scan, processor: %.3f s without, %.3f s keeping and storing (storing "
-              "%.3f s); ratio %.3f\n",
-              Median(plainCpu), Median(keepingCpu), Median(storeCpu),
-              Median(keepingCpu) / Median(plainCpu));
+  std::printf("build scan, wall: %.3f s without sightings, %.3f s keeping them; ratio %.3f "
+              "(median of pairs %.3f)\n",
+              Median(plain), Median(keeping), Median(keeping) / Median(plain), Median(ratios));
+  std::printf("build scan, processor: %.3f s without, %.3f s keeping them; ratio %.3f\n",
+              Median(plainCpu), Median(keepingCpu), Median(keepingCpu) / Median(plainCpu));
+  std::printf("after the build: put together %.1f ms (processor %.1f ms), stored into an empty "
+              "database %.1f ms (processor %.1f ms)\n",
+              Median(assembly) * 1000, Median(assemblyCpu) * 1000, Median(store) * 1000,
+              Median(storeCpu) * 1000);
   std::printf("database: %ju bytes for %zu players of one log\n",
               static_cast<std::uintmax_t>(std::filesystem::file_size(db)), players);
 
