@@ -193,9 +193,13 @@ TEST(Sightings, ReadingsOfAGrowingLogAddUpToOneReading) {
     std::vector<std::string> entries;
     for (int k = 0; k < 1 + static_cast<int>(rng() % 5); ++k) {
       const std::string name = names[rng() % 6];
-      entries.push_back(rng() % 3 == 0 ? "[ANONYMOUS] " + name
-                                       : "[" + std::to_string(1 + rng() % 60) + " Monk] " + name +
-                                             " (Human)" + (rng() % 4 ? "" : " ZONE: qeynos"));
+      std::string entry = "[ANONYMOUS] " + name;
+      if (rng() % 3 != 0) {
+        entry = std::to_string(1 + rng() % 60);
+        entry.insert(0, 1, '[');
+        entry += " Monk] " + name + " (Human)" + (rng() % 4 ? "" : " ZONE: qeynos");
+      }
+      entries.push_back(entry);
     }
     text += Listing(1 + i / 60, i % 60, entries, rng() % 2 ? "Lower Guk" : "EverQuest");
     text += Line(3, 0, "You say, 'hi'");

@@ -40,8 +40,9 @@ TEST_F(WindowTest, ButtonsShowThePictureMadeForTheScreensScale) {
   for (const auto& b : buttons) {
     EXPECT_EQ(b.button->iconSize(), kButtonIconSize) << b.file;
     const qreal scale = b.button->devicePixelRatioF();
-    if (qEnvironmentVariableIsSet("PALVANE_TEST_SCALE"))  // the run at another scale is one
+    if (qEnvironmentVariableIsSet("PALVANE_TEST_SCALE")) {  // the run at another scale is one
       ASSERT_EQ(scale, qEnvironmentVariable("PALVANE_TEST_SCALE").toDouble());
+    }
     const int pixels = qRound(kButtonIconSize.width() * scale);
     const QImage picture = QImage(QString(":/buttons/%1-%2.png").arg(b.file).arg(pixels))
                                .convertToFormat(QImage::Format_ARGB32);
