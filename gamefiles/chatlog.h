@@ -85,6 +85,7 @@ ScanResult ScanChatLog(const std::string& path, const ScanCallbacks& callbacks,
 
 // The same scan over bytes in memory (for tests and fuzzing), in small blocks
 // so that short texts cross block boundaries the way a long log does.
+// Sightings left for later read `text` then: it must outlive them.
 ScanResult ScanChatText(std::string_view text, const ScanCallbacks& callbacks,
                         const LineEndSearch& lineEnds = LineEndSearches()[0]);
 
