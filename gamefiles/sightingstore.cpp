@@ -16,29 +16,29 @@ namespace {
 
 namespace data = platform::data;
 
-// A log's rows (sightings) are keyed by server, player and log, so that one
-// player's rows over a server's logs lie side by side; `players` holds what
-// they give together, made again for each player an update touches, so that
-// PlayersOf reads one row per player. Texts are BLOBs of their exact bytes;
-// offsets and sizes are stored as signed 64-bit numbers, which hold any a
-// file reaches.
+// A log's rows (sightings) are keyed by log and player, so that an update,
+// which is of one log, writes to that log's pages only and goes through them
+// in order; `players` holds what a player's rows over a server's logs give
+// together, kept up to date by each update, so that PlayersOf reads one row
+// per player. Texts are BLOBs of their exact bytes; offsets and sizes are
+// stored as signed 64-bit numbers, which hold any a file reaches.
 constexpr const char* kSchema[] = {
     "CREATE TABLE servers(id INTEGER PRIMARY KEY, name BLOB NOT NULL UNIQUE)",
     "CREATE TABLE logs(id INTEGER PRIMARY KEY, server INTEGER NOT NULL, path BLOB NOT NULL,"
     " character BLOB NOT NULL, size INTEGER NOT NULL, identity BLOB NOT NULL,"
     " headDigest BLOB NOT NULL, readTo INTEGER NOT NULL, inListing INTEGER NOT NULL,"
     " openListingStart INTEGER NOT NULL, UNIQUE(server, path))",
-    "CREATE TABLE sightings(server INTEGER NOT NULL, key BLOB NOT NULL, log INTEGER NOT NULL,"
-    " name BLOB NOT NULL, lastSeen INTEGER NOT NULL, lastOffset INTEGER NOT NULL,"
-    " zone BLOB NOT NULL, hasFields INTEGER NOT NULL, fieldsSeen INTEGER NOT NULL,"
-    " fieldsOffset INTEGER NOT NULL, level BLOB NOT NULL, class BLOB NOT NULL,"
-    " race BLOB NOT NULL, guild BLOB NOT NULL, listings INTEGER NOT NULL,"
-    " PRIMARY KEY(server, key, log)) WITHOUT ROWID",
-    // `log`: the log of the latest sighting, whose character saw it.
-    "CREATE TABLE players(server INTEGER NOT NULL, key BLOB NOT NULL, log INTEGER NOT NULL,"
-    " name BLOB NOT NULL, lastSeen INTEGER NOT NULL, zone BLOB NOT NULL,"
+    "CREATE TABLE sightings(log INTEGER NOT NULL, key BLOB NOT NULL, name BLOB NOT NULL,"
+    " lastSeen INTEGER NOT NULL, lastOffset INTEGER NOT NULL, zone BLOB NOT NULL,"
     " hasFields INTEGER NOT NULL, fieldsSeen INTEGER NOT NULL, level BLOB NOT NULL,"
     " class BLOB NOT NULL, race BLOB NOT NULL, guild BLOB NOT NULL,"
+    " listings INTEGER NOT NULL, PRIMARY KEY(log, key)) WITHOUT ROWID",
+    // `log`: the log of the latest sighting, whose character saw it;
+    // `fieldsLog`: the log of the latest fields (0 when none).
+    "CREATE TABLE players(server INTEGER NOT NULL, key BLOB NOT NULL, log INTEGER NOT NULL,"
+    " name BLOB NOT NULL, lastSeen INTEGER NOT NULL, zone BLOB NOT NULL,"
+    " hasFields INTEGER NOT NULL, fieldsLog INTEGER NOT NULL, fieldsSeen INTEGER NOT NULL,"
+    " level BLOB NOT NULL, class BLOB NOT NULL, race BLOB NOT NULL, guild BLOB NOT NULL,"
     " listings INTEGER NOT NULL, PRIMARY KEY(server, key)) WITHOUT ROWID",
 };
 
@@ -197,6 +197,7 @@ SightingStore::Shape SightingStore::Connect() {
       if (!check.Step() || check.BytesAt(0) != "ok") return Shape::Damaged;
     }
     if (layout == kLayout) return Shape::Ready;
+    if (layout > 0) return Shape::Older;
     Statement objects(*this, "SELECT count(*) FROM sqlite_schema");
     return objects.Step() && objects.IntAt(0) == 0 && layout == 0 ? Shape::Empty : Shape::Other;
   } catch (const Damaged&) {
@@ -204,8 +205,9 @@ SightingStore::Shape SightingStore::Connect() {
   }
 }
 
-// Makes the tables in an empty database (another copy of the program may be
-// making them at the same moment).
+// Makes the tables in an empty database, or in place of those of an older
+// layout of this program's, which only held what the logs give again
+// (another copy of the program may be making them at the same moment).
 void SightingStore::MakeTables() {
   Exec("BEGIN IMMEDIATE");
   try {
@@ -214,7 +216,19 @@ void SightingStore::MakeTables() {
       Statement version(*this, "PRAGMA user_version");
       if (version.Step()) layout = version.IntAt(0);
     }
-    if (layout == 0) {
+    if (layout < kLayout) {
+      std::vector<std::string> tables;
+      if (layout > 0) {
+        Statement query(*this,
+                        "SELECT name FROM sqlite_schema WHERE type = 'table'"
+                        " AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+        while (query.Step()) tables.emplace_back(query.BytesAt(0));
+      }
+      for (const std::string& table : tables) {
+        std::string quoted;
+        for (char c : table) quoted += c == '"' ? "\"\"" : std::string(1, c);
+        Exec(("DROP TABLE \"" + quoted + "\"").c_str());
+      }
       for (const char* sql : kSchema) Exec(sql);
       Exec(("PRAGMA user_version = " + std::to_string(kLayout)).c_str());
     }
@@ -283,7 +297,7 @@ void SightingStore::Reopen(std::string* note) {
     if (shape != Shape::Empty && shape != Shape::Ready)
       throw SightingStoreError("The sightings database " + path_ + " could not be made anew");
   }
-  if (shape == Shape::Empty) MakeTables();
+  if (shape == Shape::Empty || shape == Shape::Older) MakeTables();
 }
 
 template <typename Result, typename Work>
@@ -348,6 +362,142 @@ std::optional<std::int64_t> SightingStore::ServerId(const std::string& server, b
   return query.IntAt(0);
 }
 
+namespace {
+
+// A sighting as the log's row of its player. A reading on merges into the
+// row: each sighting is later in the log than the row.
+constexpr const char* kMergeRow =
+    "INSERT INTO sightings(log, key, name, lastSeen, lastOffset, zone, hasFields, fieldsSeen,"
+    " level, class, race, guild, listings)"
+    " VALUES(?1, ?2, ?3, ?4, ?5, ?6, 0, ?7, x'', x'', x'', x'', ?8)"
+    " ON CONFLICT(log, key) DO UPDATE SET name = excluded.name, lastSeen = excluded.lastSeen,"
+    " lastOffset = excluded.lastOffset, zone = excluded.zone,"
+    " listings = listings + excluded.listings";
+constexpr const char* kMergeRowWithFields =
+    "INSERT INTO sightings(log, key, name, lastSeen, lastOffset, zone, hasFields, fieldsSeen,"
+    " level, class, race, guild, listings)"
+    " VALUES(?1, ?2, ?3, ?4, ?5, ?6, 1, ?7, ?9, ?10, ?11, ?12, ?8)"
+    " ON CONFLICT(log, key) DO UPDATE SET name = excluded.name, lastSeen = excluded.lastSeen,"
+    " lastOffset = excluded.lastOffset, zone = excluded.zone, hasFields = 1,"
+    " fieldsSeen = excluded.fieldsSeen, level = excluded.level, class = excluded.class,"
+    " race = excluded.race, guild = excluded.guild, listings = listings + excluded.listings";
+
+// A log's row of a player changed to the sighting bound: what the player's
+// rows give together changes with it without a look at the other rows, as
+// long as that row was not the latest (or held the latest fields) and
+// became earlier, or lost its fields. Then the update changes nothing (no
+// row counted as changed), and the player is combined again from all its
+// rows. ?13: the listings to add (the row's new ones less its old ones);
+// ?14: whether the row's fields were replaced whole, so that a sighting
+// without fields leaves the row none (a reading from the start).
+//
+// Latest: by time, then by log, as in Recombine.
+#define PALVANE_LATER "(excluded.lastSeen, excluded.log) >= (lastSeen, log)"
+constexpr const char* kMergePlayer =
+    "INSERT INTO players(server, key, log, name, lastSeen, zone, hasFields, fieldsLog,"
+    " fieldsSeen, level, class, race, guild, listings)"
+    " VALUES(?1, ?2, ?3, ?4, ?5, ?6, 0, 0, ?7, x'', x'', x'', x'', ?13)"
+    " ON CONFLICT(server, key) DO UPDATE SET"
+    " log = iif(" PALVANE_LATER ", excluded.log, log),"
+    " name = iif(" PALVANE_LATER ", excluded.name, name),"
+    " zone = iif(" PALVANE_LATER ", excluded.zone, zone),"
+    " lastSeen = iif(" PALVANE_LATER ", excluded.lastSeen, lastSeen),"
+    " listings = listings + excluded.listings"
+    " WHERE NOT (log = excluded.log AND excluded.lastSeen < lastSeen"
+    " OR ?14 AND hasFields AND fieldsLog = excluded.log)";
+#define PALVANE_FIELDS_LATER \
+  "(NOT hasFields OR (excluded.fieldsSeen, excluded.log) >= (fieldsSeen, fieldsLog))"
+constexpr const char* kMergePlayerWithFields =
+    "INSERT INTO players(server, key, log, name, lastSeen, zone, hasFields, fieldsLog,"
+    " fieldsSeen, level, class, race, guild, listings)"
+    " VALUES(?1, ?2, ?3, ?4, ?5, ?6, 1, ?3, ?7, ?9, ?10, ?11, ?12, ?13)"
+    " ON CONFLICT(server, key) DO UPDATE SET"
+    " log = iif(" PALVANE_LATER ", excluded.log, log),"
+    " name = iif(" PALVANE_LATER ", excluded.name, name),"
+    " zone = iif(" PALVANE_LATER ", excluded.zone, zone),"
+    " lastSeen = iif(" PALVANE_LATER ", excluded.lastSeen, lastSeen),"
+    " fieldsLog = iif(" PALVANE_FIELDS_LATER ", excluded.log, fieldsLog),"
+    " level = iif(" PALVANE_FIELDS_LATER ", excluded.level, level),"
+    " class = iif(" PALVANE_FIELDS_LATER ", excluded.class, class),"
+    " race = iif(" PALVANE_FIELDS_LATER ", excluded.race, race),"
+    " guild = iif(" PALVANE_FIELDS_LATER ", excluded.guild, guild),"
+    " fieldsSeen = iif(" PALVANE_FIELDS_LATER ", excluded.fieldsSeen, fieldsSeen),"
+    " hasFields = 1, listings = listings + excluded.listings"
+    " WHERE NOT (log = excluded.log AND excluded.lastSeen < lastSeen"
+    " OR hasFields AND fieldsLog = excluded.log AND excluded.fieldsSeen < fieldsSeen)";
+#undef PALVANE_LATER
+#undef PALVANE_FIELDS_LATER
+
+}  // namespace
+
+// Reads a log's rows (their keys and listings, in key order) and drops them.
+std::vector<SightingStore::DroppedRow> SightingStore::DropRows(std::int64_t logId) {
+  std::vector<DroppedRow> rows;
+  {
+    Statement query(*this, "SELECT key, listings FROM sightings WHERE log = ?1");
+    query.Int(1, logId);
+    while (query.Step()) rows.push_back({std::string(query.BytesAt(0)), query.IntAt(1)});
+  }
+  Statement(*this, "DELETE FROM sightings WHERE log = ?1").Int(1, logId).Run();
+  return rows;
+}
+
+// The player's row of the log was dropped: its listings leave the player's,
+// unless the row held the latest sighting or fields, which then come from
+// the others (`again`).
+void SightingStore::Unmerge(std::int64_t serverId, std::int64_t logId, const DroppedRow& row,
+                            std::vector<std::string>& again) {
+  Statement update(*this,
+                   "UPDATE players SET listings = listings - ?3 WHERE server = ?1 AND key = ?2"
+                   " AND log <> ?4 AND NOT (hasFields AND fieldsLog = ?4)");
+  update.Int(1, serverId).Bytes(2, row.key).Int(3, row.listings).Int(4, logId).Run();
+  if (sqlite3_changes(db_) == 0) again.push_back(row.key);
+}
+
+// Stores the sighting as the log's row of the player and merges it into
+// the player's; a player that must be combined again from all its rows
+// goes to `again`. `oldListings`: those of the row the sighting replaces
+// (a reading from the start), or 0.
+void SightingStore::Merge(std::int64_t serverId, std::int64_t logId, const std::string& key,
+                          const Sighting& s, std::int64_t oldListings, bool fromStart,
+                          std::vector<std::string>& again) {
+  {
+    Statement row(*this, s.hasFields ? kMergeRowWithFields : kMergeRow);
+    row.Int(1, logId)
+        .Bytes(2, key)
+        .Bytes(3, s.name)
+        .Int(4, s.lastSeen)
+        .Int(5, Signed(s.lastOffset))
+        .Bytes(6, s.zone)
+        .Int(7, s.hasFields ? s.fieldsSeen : kNoTime)
+        .Int(8, Signed(s.listings));
+    if (s.hasFields)
+      row.Bytes(9, s.fields.level)
+          .Bytes(10, s.fields.playerClass)
+          .Bytes(11, s.fields.race)
+          .Bytes(12, s.fields.guild);
+    row.Run();
+  }
+  Statement player(*this, s.hasFields ? kMergePlayerWithFields : kMergePlayer);
+  player.Int(1, serverId)
+      .Bytes(2, key)
+      .Int(3, logId)
+      .Bytes(4, s.name)
+      .Int(5, s.lastSeen)
+      .Bytes(6, s.zone)
+      .Int(7, s.hasFields ? s.fieldsSeen : kNoTime)
+      .Int(13, Signed(s.listings) - oldListings);
+  if (s.hasFields)
+    player.Bytes(9, s.fields.level)
+        .Bytes(10, s.fields.playerClass)
+        .Bytes(11, s.fields.race)
+        .Bytes(12, s.fields.guild);
+  else
+    player.Int(14, fromStart);
+  player.Run();
+  if (sqlite3_changes(db_) == 0) again.push_back(key);
+}
+
 SightingStore::UpdateOutcome SightingStore::Update(const std::string& server,
                                                    const std::string& character,
                                                    const std::string& logPath,
@@ -371,33 +521,30 @@ SightingStore::UpdateOutcome SightingStore::Update(const std::string& server,
       Rollback();
       return UpdateOutcome::Stale;
     }
-    // The players whose rows change, made again at the end.
-    std::vector<std::string> touched;
-    auto touchRows = [&](const char* sql, std::int64_t from) {
-      Statement query(*this, sql);
-      query.Int(1, serverId).Int(2, log->id).Int(3, from);
-      while (query.Step()) touched.emplace_back(query.BytesAt(0));
-    };
+    // The players to combine again from all their rows at the end.
+    std::vector<std::string> again;
+    std::vector<DroppedRow> dropped;
     if (log && start.fromStart) {
-      touchRows("SELECT key FROM sightings WHERE server = ?1 AND log = ?2 AND lastOffset >= ?3", 0);
-      Statement(*this, "DELETE FROM sightings WHERE server = ?1 AND log = ?2")
-          .Int(1, serverId)
-          .Int(2, log->id)
-          .Run();
+      dropped = DropRows(log->id);
     } else if (log && log->inListing && !read.zoneOfEarlierListing.empty()) {
       // The count line of the listing the last reading left open: its zone
-      // for the entries kept from it.
-      touchRows("SELECT key FROM sightings WHERE server = ?1 AND log = ?2 AND lastOffset >= ?3"
-                " AND length(zone) = 0",
-                Signed(log->openListingStart));
-      Statement(*this,
-                "UPDATE sightings SET zone = ?1 WHERE server = ?2 AND log = ?3"
-                " AND lastOffset >= ?4 AND length(zone) = 0")
-          .Bytes(1, read.zoneOfEarlierListing)
-          .Int(2, serverId)
-          .Int(3, log->id)
-          .Int(4, Signed(log->openListingStart))
-          .Run();
+      // for the entries kept from it, and for their players' when those
+      // rows held the latest sighting (whose zone was then none too).
+      std::vector<std::string> zoned;
+      {
+        Statement update(*this,
+                         "UPDATE sightings SET zone = ?1 WHERE log = ?2 AND lastOffset >= ?3"
+                         " AND length(zone) = 0 RETURNING key");
+        update.Bytes(1, read.zoneOfEarlierListing).Int(2, log->id).Int(3, Signed(log->openListingStart));
+        while (update.Step()) zoned.emplace_back(update.BytesAt(0));
+      }
+      for (const std::string& key : zoned)
+        Statement(*this, "UPDATE players SET zone = ?1 WHERE server = ?2 AND key = ?3 AND log = ?4")
+            .Bytes(1, read.zoneOfEarlierListing)
+            .Int(2, serverId)
+            .Bytes(3, key)
+            .Int(4, log->id)
+            .Run();
     }
     if (log) {
       Statement(*this,
@@ -428,52 +575,22 @@ SightingStore::UpdateOutcome SightingStore::Update(const std::string& server,
           .Run();
       log = StoredLog{sqlite3_last_insert_rowid(db_)};
     }
-    // Each sighting is later in the log than the row it merges into.
-    constexpr const char* kInsert =
-        "INSERT INTO sightings(server, key, log, name, lastSeen, lastOffset, zone, hasFields,"
-        " fieldsSeen, fieldsOffset, level, class, race, guild, listings)"
-        " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)"
-        " ON CONFLICT(server, key, log) DO UPDATE SET name = excluded.name,"
-        " lastSeen = excluded.lastSeen, lastOffset = excluded.lastOffset,"
-        " zone = excluded.zone, listings = listings + excluded.listings";
-    constexpr const char* kInsertWithFields =
-        "INSERT INTO sightings(server, key, log, name, lastSeen, lastOffset, zone, hasFields,"
-        " fieldsSeen, fieldsOffset, level, class, race, guild, listings)"
-        " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)"
-        " ON CONFLICT(server, key, log) DO UPDATE SET name = excluded.name,"
-        " lastSeen = excluded.lastSeen, lastOffset = excluded.lastOffset,"
-        " zone = excluded.zone, hasFields = 1, fieldsSeen = excluded.fieldsSeen,"
-        " fieldsOffset = excluded.fieldsOffset, level = excluded.level,"
-        " class = excluded.class, race = excluded.race, guild = excluded.guild,"
-        " listings = listings + excluded.listings";
-    // In the order of the rows, so that each update goes where the last one was.
+    // In the order of the rows, so that each write goes where the last one
+    // was; the dropped rows (in that order too) are met on the way.
     std::vector<std::pair<std::string, const Sighting*>> byKey;
     byKey.reserve(read.players.size());
     for (const Sighting& s : read.players) byKey.emplace_back(Key(s.name), &s);
     std::stable_sort(byKey.begin(), byKey.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto old = dropped.begin();
     for (const auto& [key, sighting] : byKey) {
-      const Sighting& s = *sighting;
-      touched.push_back(key);
-      Statement(*this, s.hasFields ? kInsertWithFields : kInsert)
-          .Int(1, serverId)
-          .Bytes(2, key)
-          .Int(3, log->id)
-          .Bytes(4, s.name)
-          .Int(5, s.lastSeen)
-          .Int(6, Signed(s.lastOffset))
-          .Bytes(7, s.zone)
-          .Int(8, s.hasFields)
-          .Int(9, s.hasFields ? s.fieldsSeen : kNoTime)
-          .Int(10, s.hasFields ? Signed(s.fieldsOffset) : 0)
-          .Bytes(11, s.hasFields ? std::string_view(s.fields.level) : std::string_view())
-          .Bytes(12, s.hasFields ? std::string_view(s.fields.playerClass) : std::string_view())
-          .Bytes(13, s.hasFields ? std::string_view(s.fields.race) : std::string_view())
-          .Bytes(14, s.hasFields ? std::string_view(s.fields.guild) : std::string_view())
-          .Int(15, Signed(s.listings))
-          .Run();
+      for (; old != dropped.end() && old->key < key; ++old) Unmerge(serverId, log->id, *old, again);
+      std::int64_t oldListings = 0;
+      if (old != dropped.end() && old->key == key) oldListings = (old++)->listings;
+      Merge(serverId, log->id, key, *sighting, oldListings, start.fromStart, again);
     }
-    Recombine(serverId, std::move(touched));
+    for (; old != dropped.end(); ++old) Unmerge(serverId, log->id, *old, again);
+    Recombine(serverId, std::move(again));
     Exec("COMMIT");
     return UpdateOutcome::Stored;
   });
@@ -498,8 +615,9 @@ struct Combined {
 
 }  // namespace
 
-// Makes the players' rows again from their sightings (in one transaction).
+// Makes the players' rows again from their rows over the server's logs.
 void SightingStore::Recombine(std::int64_t serverId, std::vector<std::string> keys) {
+  if (keys.empty()) return;
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   for (const std::string& key : keys) {
@@ -507,8 +625,10 @@ void SightingStore::Recombine(std::int64_t serverId, std::vector<std::string> ke
     bool any = false;
     {
       Statement rows(*this,
-                     "SELECT log, name, lastSeen, zone, hasFields, fieldsSeen, level, class, race,"
-                     " guild, listings FROM sightings WHERE server = ?1 AND key = ?2");
+                     "SELECT s.log, s.name, s.lastSeen, s.zone, s.hasFields, s.fieldsSeen, s.level,"
+                     " s.class, s.race, s.guild, s.listings FROM logs"
+                     " JOIN sightings AS s ON s.log = logs.id AND s.key = ?2"
+                     " WHERE logs.server = ?1");
       rows.Int(1, serverId).Bytes(2, key);
       while (rows.Step()) {
         const std::int64_t log = rows.IntAt(0);
@@ -542,8 +662,8 @@ void SightingStore::Recombine(std::int64_t serverId, std::vector<std::string> ke
     }
     Statement(*this,
               "INSERT OR REPLACE INTO players(server, key, log, name, lastSeen, zone, hasFields,"
-              " fieldsSeen, level, class, race, guild, listings)"
-              " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)")
+              " fieldsLog, fieldsSeen, level, class, race, guild, listings)"
+              " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)")
         .Int(1, serverId)
         .Bytes(2, key)
         .Int(3, c.log)
@@ -551,12 +671,13 @@ void SightingStore::Recombine(std::int64_t serverId, std::vector<std::string> ke
         .Int(5, c.lastSeen)
         .Bytes(6, c.zone)
         .Int(7, c.hasFields)
-        .Int(8, c.fieldsSeen)
-        .Bytes(9, c.fields.level)
-        .Bytes(10, c.fields.playerClass)
-        .Bytes(11, c.fields.race)
-        .Bytes(12, c.fields.guild)
-        .Int(13, Signed(c.listings))
+        .Int(8, c.fieldsLog)
+        .Int(9, c.fieldsSeen)
+        .Bytes(10, c.fields.level)
+        .Bytes(11, c.fields.playerClass)
+        .Bytes(12, c.fields.race)
+        .Bytes(13, c.fields.guild)
+        .Int(14, Signed(c.listings))
         .Run();
   }
 }
@@ -615,18 +736,10 @@ void SightingStore::ForgetLog(const std::string& server, const std::string& logP
         if (query.Step()) id = query.IntAt(0);
       }
       if (id) {
-        std::vector<std::string> touched;
-        {
-          Statement query(*this, "SELECT key FROM sightings WHERE server = ?1 AND log = ?2");
-          query.Int(1, *serverId).Int(2, *id);
-          while (query.Step()) touched.emplace_back(query.BytesAt(0));
-        }
-        Statement(*this, "DELETE FROM sightings WHERE server = ?1 AND log = ?2")
-            .Int(1, *serverId)
-            .Int(2, *id)
-            .Run();
+        std::vector<std::string> again;
+        for (const DroppedRow& row : DropRows(*id)) Unmerge(*serverId, *id, row, again);
         Statement(*this, "DELETE FROM logs WHERE id = ?1").Int(1, *id).Run();
-        Recombine(*serverId, std::move(touched));
+        Recombine(*serverId, std::move(again));
       }
     }
     Exec("COMMIT");
