@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "gamefiles/utcstamp.h"
@@ -20,27 +22,39 @@ namespace data = platform::data;
 // which is of one log, writes to that log's pages only and goes through them
 // in order; `players` holds what a player's rows over a server's logs give
 // together, kept up to date by each update, so that PlayersOf reads one row
-// per player. Texts are BLOBs of their exact bytes; offsets and sizes are
-// stored as signed 64-bit numbers, which hold any a file reaches.
+// per player. Names, servers and paths are BLOBs of their exact bytes; the
+// texts of the rows (zones, levels, classes, races, guilds), few and each in
+// many rows, are ids in `texts` (0: none), and a name is stored empty when
+// it is its key with a capital first letter (as most are written), so that
+// the rows are small: an update writes, and an Open checks, fewer pages.
+// Offsets and sizes are stored as signed 64-bit numbers, which hold any a
+// file reaches.
 constexpr const char* kSchema[] = {
     "CREATE TABLE servers(id INTEGER PRIMARY KEY, name BLOB NOT NULL UNIQUE)",
     "CREATE TABLE logs(id INTEGER PRIMARY KEY, server INTEGER NOT NULL, path BLOB NOT NULL,"
     " character BLOB NOT NULL, size INTEGER NOT NULL, identity BLOB NOT NULL,"
     " headDigest BLOB NOT NULL, readTo INTEGER NOT NULL, inListing INTEGER NOT NULL,"
     " openListingStart INTEGER NOT NULL, UNIQUE(server, path))",
+    "CREATE TABLE texts(id INTEGER PRIMARY KEY, text BLOB NOT NULL UNIQUE)",
+    // Without fields: fieldsSeen, level, class, race and guild 0.
     "CREATE TABLE sightings(log INTEGER NOT NULL, key BLOB NOT NULL, name BLOB NOT NULL,"
-    " lastSeen INTEGER NOT NULL, lastOffset INTEGER NOT NULL, zone BLOB NOT NULL,"
-    " hasFields INTEGER NOT NULL, fieldsSeen INTEGER NOT NULL, level BLOB NOT NULL,"
-    " class BLOB NOT NULL, race BLOB NOT NULL, guild BLOB NOT NULL,"
+    " lastSeen INTEGER NOT NULL, lastOffset INTEGER NOT NULL, zone INTEGER NOT NULL,"
+    " hasFields INTEGER NOT NULL, fieldsSeen INTEGER NOT NULL, level INTEGER NOT NULL,"
+    " class INTEGER NOT NULL, race INTEGER NOT NULL, guild INTEGER NOT NULL,"
     " listings INTEGER NOT NULL, PRIMARY KEY(log, key)) WITHOUT ROWID",
     // `log`: the log of the latest sighting, whose character saw it;
     // `fieldsLog`: the log of the latest fields (0 when none).
     "CREATE TABLE players(server INTEGER NOT NULL, key BLOB NOT NULL, log INTEGER NOT NULL,"
-    " name BLOB NOT NULL, lastSeen INTEGER NOT NULL, zone BLOB NOT NULL,"
+    " name BLOB NOT NULL, lastSeen INTEGER NOT NULL, zone INTEGER NOT NULL,"
     " hasFields INTEGER NOT NULL, fieldsLog INTEGER NOT NULL, fieldsSeen INTEGER NOT NULL,"
-    " level BLOB NOT NULL, class BLOB NOT NULL, race BLOB NOT NULL, guild BLOB NOT NULL,"
-    " listings INTEGER NOT NULL, PRIMARY KEY(server, key)) WITHOUT ROWID",
+    " level INTEGER NOT NULL, class INTEGER NOT NULL, race INTEGER NOT NULL,"
+    " guild INTEGER NOT NULL, listings INTEGER NOT NULL, PRIMARY KEY(server, key))"
+    " WITHOUT ROWID",
 };
+
+// Pages larger than SQLite's usual 4 KiB: an update writes rows all over a
+// log's and its players', which then take fewer pages to journal and write.
+constexpr const char* kPageSize = "PRAGMA page_size = 16384";
 
 // How long an update waits for another copy of the program's.
 constexpr int kBusyMilliseconds = 5000;
@@ -64,10 +78,251 @@ std::string Key(std::string_view name) {
   return key;
 }
 
+char Capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// A name as stored: empty when it is its key with a capital first letter.
+std::string_view StoredName(std::string_view name, std::string_view key) {
+  const bool usual = name.size() == key.size() &&
+                     (name.empty() || (name[0] == Capital(key[0]) && name.substr(1) == key.substr(1)));
+  return usual ? std::string_view() : name;
+}
+
+std::string NameOf(std::string_view stored, std::string_view key) {
+  if (!stored.empty()) return std::string(stored);
+  std::string name(key);
+  if (!name.empty()) name[0] = Capital(name[0]);
+  return name;
+}
+
 std::int64_t Signed(std::uint64_t n) { return static_cast<std::int64_t>(n); }
 std::uint64_t Unsigned(std::int64_t n) { return static_cast<std::uint64_t>(n); }
 
+// What a log's row of a player holds, or what a player's rows over a
+// server's logs give together: the latest sighting by time, then by log (a
+// higher id: a log first stored later), its log and its name (as stored)
+// and zone; the latest fields likewise; the listings summed. Texts are ids.
+struct Combined {
+  std::int64_t log = 0;
+  std::string name;
+  LogTime lastSeen = kNoTime;
+  std::int64_t zone = 0;
+  bool hasFields = false;
+  std::int64_t fieldsLog = 0;
+  LogTime fieldsSeen = kNoTime;
+  std::int64_t level = 0, playerClass = 0, race = 0, guild = 0;
+  std::int64_t listings = 0;
+
+  // Takes in the latest sighting and fields of another of the player's
+  // rows (of `rowLog`), which are later when at the same time (the log
+  // first stored later) or when there were none (log 0).
+  void TakeLatest(std::int64_t rowLog, const Combined& row) {
+    if (std::make_pair(row.lastSeen, rowLog) >= std::make_pair(lastSeen, log))
+      TakeSighting(rowLog, row);
+    if (row.hasFields && (!hasFields || std::make_pair(row.fieldsSeen, rowLog) >=
+                                            std::make_pair(fieldsSeen, fieldsLog)))
+      TakeFields(rowLog, row);
+  }
+  void TakeSighting(std::int64_t rowLog, const Combined& row) {
+    log = rowLog;
+    name = row.name;
+    lastSeen = row.lastSeen;
+    zone = row.zone;
+  }
+  void TakeFields(std::int64_t rowLog, const Combined& row) {
+    hasFields = true;
+    fieldsLog = rowLog;
+    fieldsSeen = row.fieldsSeen;
+    level = row.level;
+    playerClass = row.playerClass;
+    race = row.race;
+    guild = row.guild;
+  }
+};
+
+// A player whose log's row an update (or a log forgotten) changes.
+struct Touched {
+  std::string key;
+  // The reading's sighting of the player, which the log's row takes in:
+  // name, time, place and zone replaced, fields when it has them, its
+  // listings added.
+  bool seen = false;
+  Combined sighting;
+  std::int64_t lastOffset = 0;
+  // The listings of the log's row that a reading from the start dropped.
+  std::int64_t oldListings = 0;
+  // The player's row, and what it is to be: made again from all the
+  // player's rows (`again`) when the log's row held its latest sighting or
+  // fields and they became earlier or went; none left (`gone`).
+  bool had = false;
+  Combined player;
+  bool again = false;
+  bool gone = false;
+};
+using TouchedPlayers = std::vector<Touched>;
+
+// The statements of an update take the players it touches all at once from
+// the table touched(?1), ?1 bound to them (Statement::Pointer), instead of
+// one statement each.
+namespace touched {
+
+constexpr const char* kType = "palvane-touched-players";
+
+enum Column {
+  kKey, kSeen, kAgain, kGone,
+  kName, kLastSeen, kLastOffset, kZone, kHasFields, kFieldsSeen, kLevel, kClass, kRace, kGuild,
+  kListings,
+  kPlayerLog, kPlayerName, kPlayerLastSeen, kPlayerZone, kPlayerHasFields, kPlayerFieldsLog,
+  kPlayerFieldsSeen, kPlayerLevel, kPlayerClass, kPlayerRace, kPlayerGuild, kPlayerListings,
+  kRows,
+};
+
+struct Cursor {
+  sqlite3_vtab_cursor base{};  // first: SQLite's pointer is to it
+  const TouchedPlayers* rows = nullptr;
+  size_t at = 0;
+};
+
+int Connect(sqlite3* db, void*, int, const char* const*, sqlite3_vtab** table, char**) {
+  const int rc = sqlite3_declare_vtab(
+      db, "CREATE TABLE x(key, seen, again, gone, name, lastSeen, lastOffset, zone, hasFields,"
+          " fieldsSeen, level, class, race, guild, listings, playerLog, playerName,"
+          " playerLastSeen, playerZone, playerHasFields, playerFieldsLog, playerFieldsSeen,"
+          " playerLevel, playerClass, playerRace, playerGuild, playerListings, rows HIDDEN)");
+  if (rc != SQLITE_OK) return rc;
+  *table = static_cast<sqlite3_vtab*>(sqlite3_malloc(sizeof(sqlite3_vtab)));
+  if (!*table) return SQLITE_NOMEM;
+  **table = sqlite3_vtab{};
+  return SQLITE_OK;
+}
+
+int Disconnect(sqlite3_vtab* table) {
+  sqlite3_free(table);
+  return SQLITE_OK;
+}
+
+// Only with its rows given: touched(?1).
+int BestIndex(sqlite3_vtab*, sqlite3_index_info* info) {
+  for (int i = 0; i < info->nConstraint; ++i) {
+    const auto& c = info->aConstraint[i];
+    if (c.iColumn == kRows && c.op == SQLITE_INDEX_CONSTRAINT_EQ && c.usable) {
+      info->aConstraintUsage[i].argvIndex = 1;
+      info->aConstraintUsage[i].omit = 1;
+      info->idxNum = 1;
+      info->estimatedCost = 1000;
+      return SQLITE_OK;
+    }
+  }
+  return SQLITE_CONSTRAINT;
+}
+
+int Open(sqlite3_vtab*, sqlite3_vtab_cursor** cursor) {
+  Cursor* opened = new (std::nothrow) Cursor;
+  if (!opened) return SQLITE_NOMEM;
+  *cursor = &opened->base;
+  return SQLITE_OK;
+}
+
+Cursor& CursorOf(sqlite3_vtab_cursor* base) { return *reinterpret_cast<Cursor*>(base); }
+
+int Close(sqlite3_vtab_cursor* base) {
+  delete &CursorOf(base);
+  return SQLITE_OK;
+}
+
+int Filter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3_value** argv) {
+  Cursor& cursor = CursorOf(base);
+  cursor.rows = idxNum == 1 && argc == 1
+                    ? static_cast<const TouchedPlayers*>(sqlite3_value_pointer(argv[0], kType))
+                    : nullptr;
+  cursor.at = 0;
+  return SQLITE_OK;
+}
+
+int Next(sqlite3_vtab_cursor* base) {
+  ++CursorOf(base).at;
+  return SQLITE_OK;
+}
+
+int Eof(sqlite3_vtab_cursor* base) {
+  const Cursor& cursor = CursorOf(base);
+  return !cursor.rows || cursor.at >= cursor.rows->size();
+}
+
+int ColumnOf(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
+  const Cursor& cursor = CursorOf(base);
+  const Touched& t = (*cursor.rows)[cursor.at];
+  const auto bytes = [context](std::string_view b) {
+    // A zero-length value is an empty BLOB only with a pointer that is not null.
+    sqlite3_result_blob64(context, b.empty() ? "" : b.data(), b.size(), SQLITE_STATIC);
+  };
+  const auto integer = [context](std::int64_t n) { sqlite3_result_int64(context, n); };
+  const Combined& s = t.sighting;
+  const Combined& p = t.player;
+  switch (column) {
+    case kKey: bytes(t.key); break;
+    case kSeen: integer(t.seen); break;
+    case kAgain: integer(t.again); break;
+    case kGone: integer(t.gone); break;
+    case kName: bytes(s.name); break;
+    case kLastSeen: integer(s.lastSeen); break;
+    case kLastOffset: integer(t.lastOffset); break;
+    case kZone: integer(s.zone); break;
+    case kHasFields: integer(s.hasFields); break;
+    case kFieldsSeen: integer(s.hasFields ? s.fieldsSeen : 0); break;
+    case kLevel: integer(s.level); break;
+    case kClass: integer(s.playerClass); break;
+    case kRace: integer(s.race); break;
+    case kGuild: integer(s.guild); break;
+    case kListings: integer(s.listings); break;
+    case kPlayerLog: integer(p.log); break;
+    case kPlayerName: bytes(p.name); break;
+    case kPlayerLastSeen: integer(p.lastSeen); break;
+    case kPlayerZone: integer(p.zone); break;
+    case kPlayerHasFields: integer(p.hasFields); break;
+    case kPlayerFieldsLog: integer(p.hasFields ? p.fieldsLog : 0); break;
+    case kPlayerFieldsSeen: integer(p.hasFields ? p.fieldsSeen : 0); break;
+    case kPlayerLevel: integer(p.level); break;
+    case kPlayerClass: integer(p.playerClass); break;
+    case kPlayerRace: integer(p.race); break;
+    case kPlayerGuild: integer(p.guild); break;
+    case kPlayerListings: integer(p.listings); break;
+    default: sqlite3_result_null(context); break;
+  }
+  return SQLITE_OK;
+}
+
+int Rowid(sqlite3_vtab_cursor* base, sqlite3_int64* rowid) {
+  *rowid = static_cast<sqlite3_int64>(CursorOf(base).at);
+  return SQLITE_OK;
+}
+
+const sqlite3_module& Module() {
+  static const sqlite3_module module = [] {
+    sqlite3_module m{};
+    // No xCreate: a table of every connection, never in the file.
+    m.xConnect = Connect;
+    m.xBestIndex = BestIndex;
+    m.xDisconnect = Disconnect;
+    m.xOpen = Open;
+    m.xClose = Close;
+    m.xFilter = Filter;
+    m.xNext = Next;
+    m.xEof = Eof;
+    m.xColumn = ColumnOf;
+    m.xRowid = Rowid;
+    return m;
+  }();
+  return module;
+}
+
+}  // namespace touched
+
 }  // namespace
+
+class SightingStore::Touch {
+ public:
+  TouchedPlayers players;
+};
 
 // A prepared statement of the store, reset when done with; a failure throws
 // Damaged or SightingStoreError.
@@ -89,6 +344,11 @@ class SightingStore::Statement {
   }
   Statement& Int(int index, std::int64_t value) {
     Check(sqlite3_bind_int64(stmt_, index, value));
+    return *this;
+  }
+  // An object of this program's for a table of the store's own (`type`).
+  Statement& Pointer(int index, void* pointer, const char* type) {
+    Check(sqlite3_bind_pointer(stmt_, index, pointer, type, nullptr));
     return *this;
   }
   // True for a row, false once done.
@@ -181,10 +441,13 @@ SightingStore::Shape SightingStore::Connect() {
     throw SightingStoreError("Unable to open the sightings database " + path_ + ": " + words);
   }
   sqlite3_extended_result_codes(db_, 1);
+  sqlite3_create_module_v2(db_, "touched", &touched::Module(), nullptr, nullptr);
   sqlite3_busy_timeout(db_, kBusyMilliseconds);
   // A reading updates rows all over a server's: a cache that holds them
   // spares reading them again.
   sqlite3_exec(db_, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+  // The journal of a statement that writes many rows, kept in memory.
+  sqlite3_exec(db_, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
   try {
     std::int64_t layout = 0;
     {
@@ -209,6 +472,7 @@ SightingStore::Shape SightingStore::Connect() {
 // layout of this program's, which only held what the logs give again
 // (another copy of the program may be making them at the same moment).
 void SightingStore::MakeTables() {
+  Exec(kPageSize);  // for a file still empty
   Exec("BEGIN IMMEDIATE");
   try {
     std::int64_t layout = 0;
@@ -343,17 +607,6 @@ std::optional<LogProgress> SightingStore::ProgressOf(const std::string& server,
   });
 }
 
-namespace {
-
-struct StoredLog {
-  std::int64_t id = 0;
-  std::uint64_t readTo = 0;
-  bool inListing = false;
-  std::uint64_t openListingStart = 0;
-};
-
-}  // namespace
-
 std::optional<std::int64_t> SightingStore::ServerId(const std::string& server, bool make) {
   if (make) Statement(*this, "INSERT OR IGNORE INTO servers(name) VALUES(?1)").Bytes(1, server).Run();
   Statement query(*this, "SELECT id FROM servers WHERE name = ?1");
@@ -362,73 +615,17 @@ std::optional<std::int64_t> SightingStore::ServerId(const std::string& server, b
   return query.IntAt(0);
 }
 
-namespace {
-
-// A sighting as the log's row of its player. A reading on merges into the
-// row: each sighting is later in the log than the row.
-constexpr const char* kMergeRow =
-    "INSERT INTO sightings(log, key, name, lastSeen, lastOffset, zone, hasFields, fieldsSeen,"
-    " level, class, race, guild, listings)"
-    " VALUES(?1, ?2, ?3, ?4, ?5, ?6, 0, ?7, x'', x'', x'', x'', ?8)"
-    " ON CONFLICT(log, key) DO UPDATE SET name = excluded.name, lastSeen = excluded.lastSeen,"
-    " lastOffset = excluded.lastOffset, zone = excluded.zone,"
-    " listings = listings + excluded.listings";
-constexpr const char* kMergeRowWithFields =
-    "INSERT INTO sightings(log, key, name, lastSeen, lastOffset, zone, hasFields, fieldsSeen,"
-    " level, class, race, guild, listings)"
-    " VALUES(?1, ?2, ?3, ?4, ?5, ?6, 1, ?7, ?9, ?10, ?11, ?12, ?8)"
-    " ON CONFLICT(log, key) DO UPDATE SET name = excluded.name, lastSeen = excluded.lastSeen,"
-    " lastOffset = excluded.lastOffset, zone = excluded.zone, hasFields = 1,"
-    " fieldsSeen = excluded.fieldsSeen, level = excluded.level, class = excluded.class,"
-    " race = excluded.race, guild = excluded.guild, listings = listings + excluded.listings";
-
-// A log's row of a player changed to the sighting bound: what the player's
-// rows give together changes with it without a look at the other rows, as
-// long as that row was not the latest (or held the latest fields) and
-// became earlier, or lost its fields. Then the update changes nothing (no
-// row counted as changed), and the player is combined again from all its
-// rows. ?13: the listings to add (the row's new ones less its old ones);
-// ?14: whether the row's fields were replaced whole, so that a sighting
-// without fields leaves the row none (a reading from the start).
-//
-// Latest: by time, then by log, as in Recombine.
-#define PALVANE_LATER "(excluded.lastSeen, excluded.log) >= (lastSeen, log)"
-constexpr const char* kMergePlayer =
-    "INSERT INTO players(server, key, log, name, lastSeen, zone, hasFields, fieldsLog,"
-    " fieldsSeen, level, class, race, guild, listings)"
-    " VALUES(?1, ?2, ?3, ?4, ?5, ?6, 0, 0, ?7, x'', x'', x'', x'', ?13)"
-    " ON CONFLICT(server, key) DO UPDATE SET"
-    " log = iif(" PALVANE_LATER ", excluded.log, log),"
-    " name = iif(" PALVANE_LATER ", excluded.name, name),"
-    " zone = iif(" PALVANE_LATER ", excluded.zone, zone),"
-    " lastSeen = iif(" PALVANE_LATER ", excluded.lastSeen, lastSeen),"
-    " listings = listings + excluded.listings"
-    " WHERE NOT (log = excluded.log AND excluded.lastSeen < lastSeen"
-    " OR ?14 AND hasFields AND fieldsLog = excluded.log)";
-#define PALVANE_FIELDS_LATER \
-  "(NOT hasFields OR (excluded.fieldsSeen, excluded.log) >= (fieldsSeen, fieldsLog))"
-constexpr const char* kMergePlayerWithFields =
-    "INSERT INTO players(server, key, log, name, lastSeen, zone, hasFields, fieldsLog,"
-    " fieldsSeen, level, class, race, guild, listings)"
-    " VALUES(?1, ?2, ?3, ?4, ?5, ?6, 1, ?3, ?7, ?9, ?10, ?11, ?12, ?13)"
-    " ON CONFLICT(server, key) DO UPDATE SET"
-    " log = iif(" PALVANE_LATER ", excluded.log, log),"
-    " name = iif(" PALVANE_LATER ", excluded.name, name),"
-    " zone = iif(" PALVANE_LATER ", excluded.zone, zone),"
-    " lastSeen = iif(" PALVANE_LATER ", excluded.lastSeen, lastSeen),"
-    " fieldsLog = iif(" PALVANE_FIELDS_LATER ", excluded.log, fieldsLog),"
-    " level = iif(" PALVANE_FIELDS_LATER ", excluded.level, level),"
-    " class = iif(" PALVANE_FIELDS_LATER ", excluded.class, class),"
-    " race = iif(" PALVANE_FIELDS_LATER ", excluded.race, race),"
-    " guild = iif(" PALVANE_FIELDS_LATER ", excluded.guild, guild),"
-    " fieldsSeen = iif(" PALVANE_FIELDS_LATER ", excluded.fieldsSeen, fieldsSeen),"
-    " hasFields = 1, listings = listings + excluded.listings"
-    " WHERE NOT (log = excluded.log AND excluded.lastSeen < lastSeen"
-    " OR hasFields AND fieldsLog = excluded.log AND excluded.fieldsSeen < fieldsSeen)";
-#undef PALVANE_LATER
-#undef PALVANE_FIELDS_LATER
-
-}  // namespace
+// The id of a text in `texts`, made when missing; 0 for none.
+std::int64_t SightingStore::TextId(std::string_view text) {
+  if (text.empty()) return 0;
+  {
+    Statement query(*this, "SELECT id FROM texts WHERE text = ?1");
+    query.Bytes(1, text);
+    if (query.Step()) return query.IntAt(0);
+  }
+  Statement(*this, "INSERT INTO texts(text) VALUES(?1)").Bytes(1, text).Run();
+  return sqlite3_last_insert_rowid(db_);
+}
 
 // Reads a log's rows (their keys and listings, in key order) and drops them.
 std::vector<SightingStore::DroppedRow> SightingStore::DropRows(std::int64_t logId) {
@@ -442,60 +639,171 @@ std::vector<SightingStore::DroppedRow> SightingStore::DropRows(std::int64_t logI
   return rows;
 }
 
-// The player's row of the log was dropped: its listings leave the player's,
-// unless the row held the latest sighting or fields, which then come from
-// the others (`again`).
-void SightingStore::Unmerge(std::int64_t serverId, std::int64_t logId, const DroppedRow& row,
-                            std::vector<std::string>& again) {
-  Statement update(*this,
-                   "UPDATE players SET listings = listings - ?3 WHERE server = ?1 AND key = ?2"
-                   " AND log <> ?4 AND NOT (hasFields AND fieldsLog = ?4)");
-  update.Int(1, serverId).Bytes(2, row.key).Int(3, row.listings).Int(4, logId).Run();
-  if (sqlite3_changes(db_) == 0) again.push_back(row.key);
-}
+namespace {
 
-// Stores the sighting as the log's row of the player and merges it into
-// the player's; a player that must be combined again from all its rows
-// goes to `again`. `oldListings`: those of the row the sighting replaces
-// (a reading from the start), or 0.
-void SightingStore::Merge(std::int64_t serverId, std::int64_t logId, const std::string& key,
-                          const Sighting& s, std::int64_t oldListings, bool fromStart,
-                          std::vector<std::string>& again) {
+struct StoredLog {
+  std::int64_t id = 0;
+  std::uint64_t readTo = 0;
+  bool inListing = false;
+  std::uint64_t openListingStart = 0;
+};
+
+// The log's rows take in the reading's sightings (of players seen).
+constexpr const char* kMergeRows =
+    "INSERT INTO sightings(log, key, name, lastSeen, lastOffset, zone, hasFields, fieldsSeen,"
+    " level, class, race, guild, listings)"
+    " SELECT ?2, key, name, lastSeen, lastOffset, zone, hasFields, fieldsSeen, level, class,"
+    " race, guild, listings FROM touched(?1) WHERE seen"
+    " ON CONFLICT(log, key) DO UPDATE SET name = excluded.name, lastSeen = excluded.lastSeen,"
+    " lastOffset = excluded.lastOffset, zone = excluded.zone,"
+    " fieldsSeen = iif(excluded.hasFields, excluded.fieldsSeen, fieldsSeen),"
+    " level = iif(excluded.hasFields, excluded.level, level),"
+    " class = iif(excluded.hasFields, excluded.class, class),"
+    " race = iif(excluded.hasFields, excluded.race, race),"
+    " guild = iif(excluded.hasFields, excluded.guild, guild),"
+    " hasFields = hasFields OR excluded.hasFields, listings = listings + excluded.listings";
+
+}  // namespace
+
+// Writes the log's rows of the players a reading (from the start when
+// `fromStart`: the rows replaced whole, dropped ones then touched too)
+// saw, and makes each touched player's row what its rows over the
+// server's logs give together now.
+void SightingStore::Merge(std::int64_t serverId, std::int64_t logId, bool fromStart,
+                          Touch& touch) {
+  TouchedPlayers& touched = touch.players;
+  if (touched.empty()) return;
+  const auto at = [&](std::int64_t rowid) -> Touched& {
+    if (rowid < 0 || static_cast<size_t>(rowid) >= touched.size()) throw Damaged();
+    return touched[static_cast<size_t>(rowid)];
+  };
+  // What the players' rows hold now.
   {
-    Statement row(*this, s.hasFields ? kMergeRowWithFields : kMergeRow);
-    row.Int(1, logId)
-        .Bytes(2, key)
-        .Bytes(3, s.name)
-        .Int(4, s.lastSeen)
-        .Int(5, Signed(s.lastOffset))
-        .Bytes(6, s.zone)
-        .Int(7, s.hasFields ? s.fieldsSeen : kNoTime)
-        .Int(8, Signed(s.listings));
-    if (s.hasFields)
-      row.Bytes(9, s.fields.level)
-          .Bytes(10, s.fields.playerClass)
-          .Bytes(11, s.fields.race)
-          .Bytes(12, s.fields.guild);
-    row.Run();
+    Statement query(*this,
+                    "SELECT t.rowid, p.log, p.name, p.lastSeen, p.zone, p.hasFields, p.fieldsLog,"
+                    " p.fieldsSeen, p.level, p.class, p.race, p.guild, p.listings"
+                    " FROM touched(?1) AS t CROSS JOIN players AS p"
+                    " ON p.server = ?2 AND p.key = t.key");
+    query.Pointer(1, &touched, touched::kType).Int(2, serverId);
+    while (query.Step()) {
+      Touched& t = at(query.IntAt(0));
+      Combined& p = t.player;
+      t.had = true;
+      p.log = query.IntAt(1);
+      p.name.assign(query.BytesAt(2));
+      p.lastSeen = query.IntAt(3);
+      p.zone = query.IntAt(4);
+      p.hasFields = query.IntAt(5) != 0;
+      p.fieldsLog = query.IntAt(6);
+      p.fieldsSeen = p.hasFields ? query.IntAt(7) : kNoTime;
+      p.level = query.IntAt(8);
+      p.playerClass = query.IntAt(9);
+      p.race = query.IntAt(10);
+      p.guild = query.IntAt(11);
+      p.listings = query.IntAt(12);
+    }
   }
-  Statement player(*this, s.hasFields ? kMergePlayerWithFields : kMergePlayer);
-  player.Int(1, serverId)
-      .Bytes(2, key)
-      .Int(3, logId)
-      .Bytes(4, s.name)
-      .Int(5, s.lastSeen)
-      .Bytes(6, s.zone)
-      .Int(7, s.hasFields ? s.fieldsSeen : kNoTime)
-      .Int(13, Signed(s.listings) - oldListings);
-  if (s.hasFields)
-    player.Bytes(9, s.fields.level)
-        .Bytes(10, s.fields.playerClass)
-        .Bytes(11, s.fields.race)
-        .Bytes(12, s.fields.guild);
-  else
-    player.Int(14, fromStart);
-  player.Run();
-  if (sqlite3_changes(db_) == 0) again.push_back(key);
+  // The player's row takes in the change of the log's row, unless that row
+  // held its latest sighting or fields and they became earlier or went:
+  // then they are the latest of the log's row as it is now and the other
+  // logs' rows.
+  bool seen = false, again = false, gone = false;
+  for (Touched& t : touched) {
+    Combined& p = t.player;
+    const Combined& s = t.sighting;
+    seen = seen || t.seen;
+    if (!t.had) {
+      // No row of the player in any log before.
+      if (t.seen) {
+        p.TakeLatest(logId, s);
+        p.listings = s.listings;
+      } else {
+        t.gone = gone = true;
+      }
+      continue;
+    }
+    p.listings += (t.seen ? s.listings : 0) - t.oldListings;
+    // The fields of the log's row: the sighting's, or still those it had
+    // (unless replaced whole).
+    const bool rowFields = t.seen && (s.hasFields || !fromStart);
+    if (t.seen && std::make_pair(s.lastSeen, logId) >= std::make_pair(p.lastSeen, p.log))
+      p.TakeSighting(logId, s);
+    else if (p.log == logId)
+      t.again = true;
+    if (t.seen && s.hasFields) {
+      if (!p.hasFields ||
+          std::make_pair(s.fieldsSeen, logId) >= std::make_pair(p.fieldsSeen, p.fieldsLog))
+        p.TakeFields(logId, s);
+      else if (p.fieldsLog == logId)
+        t.again = true;
+    } else if (p.hasFields && p.fieldsLog == logId && !rowFields) {
+      t.again = true;
+    }
+    if (!t.again) continue;
+    again = true;
+    Combined latest;
+    if (t.seen) {
+      latest.TakeSighting(logId, s);
+      if (s.hasFields)
+        latest.TakeFields(logId, s);
+      else if (rowFields && p.hasFields && p.fieldsLog == logId)
+        latest.TakeFields(logId, p);
+      // Fields the log's row kept that were not the latest are not again.
+    }
+    latest.listings = p.listings;
+    p = std::move(latest);
+  }
+  if (again) {
+    bool others = false;
+    {
+      Statement query(*this, "SELECT 1 FROM logs WHERE server = ?1 AND id <> ?2 LIMIT 1");
+      query.Int(1, serverId).Int(2, logId);
+      others = query.Step();
+    }
+    if (others) {
+      Statement query(*this,
+                      "SELECT t.rowid, s.log, s.name, s.lastSeen, s.zone, s.hasFields,"
+                      " s.fieldsSeen, s.level, s.class, s.race, s.guild"
+                      " FROM touched(?1) AS t CROSS JOIN logs AS l CROSS JOIN sightings AS s"
+                      " ON s.log = l.id AND s.key = t.key"
+                      " WHERE t.again AND l.server = ?2 AND l.id <> ?3");
+      query.Pointer(1, &touched, touched::kType).Int(2, serverId).Int(3, logId);
+      Combined row;
+      while (query.Step()) {
+        Touched& t = at(query.IntAt(0));
+        row.name.assign(query.BytesAt(2));
+        row.lastSeen = query.IntAt(3);
+        row.zone = query.IntAt(4);
+        row.hasFields = query.IntAt(5) != 0;
+        row.fieldsSeen = row.hasFields ? query.IntAt(6) : kNoTime;
+        row.level = query.IntAt(7);
+        row.playerClass = query.IntAt(8);
+        row.race = query.IntAt(9);
+        row.guild = query.IntAt(10);
+        t.player.TakeLatest(query.IntAt(1), row);
+      }
+    }
+    for (Touched& t : touched)
+      if (t.again && t.player.log == 0) t.gone = gone = true;  // no row left
+  }
+  if (seen)
+    Statement(*this, kMergeRows).Pointer(1, &touched, touched::kType).Int(2, logId).Run();
+  Statement(*this,
+            "INSERT OR REPLACE INTO players(server, key, log, name, lastSeen, zone, hasFields,"
+            " fieldsLog, fieldsSeen, level, class, race, guild, listings)"
+            " SELECT ?2, key, playerLog, playerName, playerLastSeen, playerZone, playerHasFields,"
+            " playerFieldsLog, playerFieldsSeen, playerLevel, playerClass, playerRace,"
+            " playerGuild, playerListings FROM touched(?1) WHERE NOT gone")
+      .Pointer(1, &touched, touched::kType)
+      .Int(2, serverId)
+      .Run();
+  if (gone)
+    Statement(*this,
+              "DELETE FROM players WHERE server = ?2"
+              " AND key IN (SELECT key FROM touched(?1) WHERE gone)")
+        .Pointer(1, &touched, touched::kType)
+        .Int(2, serverId)
+        .Run();
 }
 
 SightingStore::UpdateOutcome SightingStore::Update(const std::string& server,
@@ -521,8 +829,6 @@ SightingStore::UpdateOutcome SightingStore::Update(const std::string& server,
       Rollback();
       return UpdateOutcome::Stale;
     }
-    // The players to combine again from all their rows at the end.
-    std::vector<std::string> again;
     std::vector<DroppedRow> dropped;
     if (log && start.fromStart) {
       dropped = DropRows(log->id);
@@ -530,17 +836,18 @@ SightingStore::UpdateOutcome SightingStore::Update(const std::string& server,
       // The count line of the listing the last reading left open: its zone
       // for the entries kept from it, and for their players' when those
       // rows held the latest sighting (whose zone was then none too).
+      const std::int64_t zone = TextId(read.zoneOfEarlierListing);
       std::vector<std::string> zoned;
       {
         Statement update(*this,
                          "UPDATE sightings SET zone = ?1 WHERE log = ?2 AND lastOffset >= ?3"
-                         " AND length(zone) = 0 RETURNING key");
-        update.Bytes(1, read.zoneOfEarlierListing).Int(2, log->id).Int(3, Signed(log->openListingStart));
+                         " AND zone = 0 RETURNING key");
+        update.Int(1, zone).Int(2, log->id).Int(3, Signed(log->openListingStart));
         while (update.Step()) zoned.emplace_back(update.BytesAt(0));
       }
       for (const std::string& key : zoned)
         Statement(*this, "UPDATE players SET zone = ?1 WHERE server = ?2 AND key = ?3 AND log = ?4")
-            .Bytes(1, read.zoneOfEarlierListing)
+            .Int(1, zone)
             .Int(2, serverId)
             .Bytes(3, key)
             .Int(4, log->id)
@@ -575,111 +882,71 @@ SightingStore::UpdateOutcome SightingStore::Update(const std::string& server,
           .Run();
       log = StoredLog{sqlite3_last_insert_rowid(db_)};
     }
-    // In the order of the rows, so that each write goes where the last one
-    // was; the dropped rows (in that order too) are met on the way.
-    std::vector<std::pair<std::string, const Sighting*>> byKey;
-    byKey.reserve(read.players.size());
-    for (const Sighting& s : read.players) byKey.emplace_back(Key(s.name), &s);
-    std::stable_sort(byKey.begin(), byKey.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    auto old = dropped.begin();
-    for (const auto& [key, sighting] : byKey) {
-      for (; old != dropped.end() && old->key < key; ++old) Unmerge(serverId, log->id, *old, again);
-      std::int64_t oldListings = 0;
-      if (old != dropped.end() && old->key == key) oldListings = (old++)->listings;
-      Merge(serverId, log->id, key, *sighting, oldListings, start.fromStart, again);
+
+    // The sightings as the log's rows take them, in the order of the rows,
+    // so that each write goes where the last one was.
+    std::unordered_map<std::string_view, std::int64_t> textIds;
+    const auto textId = [&](std::string_view text) -> std::int64_t {
+      if (text.empty()) return 0;
+      const auto [at, added] = textIds.try_emplace(text, 0);
+      if (added) at->second = TextId(text);
+      return at->second;
+    };
+    const size_t count = read.players.size();
+    std::vector<std::string> keys(count);
+    std::vector<std::uint32_t> order(count);
+    for (size_t i = 0; i < count; ++i) {
+      keys[i] = Key(read.players[i].name);
+      order[i] = static_cast<std::uint32_t>(i);
     }
-    for (; old != dropped.end(); ++old) Unmerge(serverId, log->id, *old, again);
-    Recombine(serverId, std::move(again));
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      const int c = keys[a].compare(keys[b]);
+      return c < 0 || (c == 0 && a < b);
+    });
+    Touch touch;
+    TouchedPlayers& touched = touch.players;
+    touched.reserve(count + dropped.size());
+    auto old = dropped.begin();
+    const auto drop = [&](DroppedRow& row) {
+      Touched& t = touched.emplace_back();
+      t.key = std::move(row.key);
+      t.oldListings = row.listings;
+    };
+    for (const std::uint32_t i : order) {
+      const Sighting& s = read.players[i];
+      std::string& key = keys[i];
+      if (!touched.empty() && touched.back().seen && touched.back().key == key) {
+        // Another sighting of the same player (a name in other letter
+        // cases): later in the reading, it merges as into a stored row.
+        touched.back().sighting.listings += Signed(s.listings);
+      } else {
+        for (; old != dropped.end() && old->key < key; ++old) drop(*old);
+        Touched& t = touched.emplace_back();
+        t.seen = true;
+        if (old != dropped.end() && old->key == key) t.oldListings = (old++)->listings;
+        t.sighting.listings = Signed(s.listings);
+        t.key = std::move(key);
+      }
+      Touched& t = touched.back();
+      Combined& into = t.sighting;
+      into.name.assign(StoredName(s.name, t.key));
+      into.lastSeen = s.lastSeen;
+      t.lastOffset = Signed(s.lastOffset);
+      into.zone = textId(s.zone);
+      if (s.hasFields) {
+        into.hasFields = true;
+        into.fieldsSeen = s.fieldsSeen;
+        into.level = textId(s.fields.level);
+        into.playerClass = textId(s.fields.playerClass);
+        into.race = textId(s.fields.race);
+        into.guild = textId(s.fields.guild);
+      }
+    }
+    for (; old != dropped.end(); ++old) drop(*old);
+    Merge(serverId, log->id, start.fromStart, touch);
     Exec("COMMIT");
     return UpdateOutcome::Stored;
   });
-}
-
-namespace {
-
-// What a player's rows give together: the latest sighting by time, then by
-// log (a higher id: a log first stored later); the latest fields likewise;
-// the listings summed.
-struct Combined {
-  std::int64_t log = 0;
-  std::string name;
-  LogTime lastSeen = kNoTime;
-  std::string zone;
-  bool hasFields = false;
-  std::int64_t fieldsLog = 0;
-  LogTime fieldsSeen = kNoTime;
-  PlayerFields fields;
-  std::uint64_t listings = 0;
-};
-
-}  // namespace
-
-// Makes the players' rows again from their rows over the server's logs.
-void SightingStore::Recombine(std::int64_t serverId, std::vector<std::string> keys) {
-  if (keys.empty()) return;
-  std::sort(keys.begin(), keys.end());
-  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-  for (const std::string& key : keys) {
-    Combined c;
-    bool any = false;
-    {
-      Statement rows(*this,
-                     "SELECT s.log, s.name, s.lastSeen, s.zone, s.hasFields, s.fieldsSeen, s.level,"
-                     " s.class, s.race, s.guild, s.listings FROM logs"
-                     " JOIN sightings AS s ON s.log = logs.id AND s.key = ?2"
-                     " WHERE logs.server = ?1");
-      rows.Int(1, serverId).Bytes(2, key);
-      while (rows.Step()) {
-        const std::int64_t log = rows.IntAt(0);
-        const LogTime seen = rows.IntAt(2);
-        if (!any || std::make_pair(seen, log) > std::make_pair(c.lastSeen, c.log)) {
-          c.log = log;
-          c.name.assign(rows.BytesAt(1));
-          c.lastSeen = seen;
-          c.zone.assign(rows.BytesAt(3));
-        }
-        const LogTime fieldsSeen = rows.IntAt(5);
-        if (rows.IntAt(4) != 0 &&
-            (!c.hasFields ||
-             std::make_pair(fieldsSeen, log) > std::make_pair(c.fieldsSeen, c.fieldsLog))) {
-          c.hasFields = true;
-          c.fieldsLog = log;
-          c.fieldsSeen = fieldsSeen;
-          c.fields = {std::string(rows.BytesAt(6)), std::string(rows.BytesAt(7)),
-                      std::string(rows.BytesAt(8)), std::string(rows.BytesAt(9))};
-        }
-        c.listings += Unsigned(rows.IntAt(10));
-        any = true;
-      }
-    }
-    if (!any) {
-      Statement(*this, "DELETE FROM players WHERE server = ?1 AND key = ?2")
-          .Int(1, serverId)
-          .Bytes(2, key)
-          .Run();
-      continue;
-    }
-    Statement(*this,
-              "INSERT OR REPLACE INTO players(server, key, log, name, lastSeen, zone, hasFields,"
-              " fieldsLog, fieldsSeen, level, class, race, guild, listings)"
-              " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)")
-        .Int(1, serverId)
-        .Bytes(2, key)
-        .Int(3, c.log)
-        .Bytes(4, c.name)
-        .Int(5, c.lastSeen)
-        .Bytes(6, c.zone)
-        .Int(7, c.hasFields)
-        .Int(8, c.fieldsLog)
-        .Int(9, c.fieldsSeen)
-        .Bytes(10, c.fields.level)
-        .Bytes(11, c.fields.playerClass)
-        .Bytes(12, c.fields.race)
-        .Bytes(13, c.fields.guild)
-        .Int(14, Signed(c.listings))
-        .Run();
-  }
 }
 
 std::vector<PlayerSeen> SightingStore::PlayersOf(const std::string& server) {
@@ -698,27 +965,42 @@ std::vector<PlayerSeen> SightingStore::PlayersOf(const std::string& server) {
       query.Int(1, *serverId);
       while (query.Step()) characters.emplace_back(query.IntAt(0), query.BytesAt(1));
     }
+    std::vector<std::pair<std::int64_t, std::string>> texts;  // by id
+    {
+      Statement query(*this, "SELECT id, text FROM texts ORDER BY id");
+      while (query.Step()) texts.emplace_back(query.IntAt(0), query.BytesAt(1));
+    }
+    const auto text = [&](std::int64_t id) -> const std::string& {
+      static const std::string none;
+      if (id == 0) return none;
+      const auto found =
+          std::lower_bound(texts.begin(), texts.end(), id,
+                           [](const auto& entry, std::int64_t wanted) { return entry.first < wanted; });
+      if (found == texts.end() || found->first != id) throw Damaged();
+      return found->second;
+    };
     Statement query(*this,
-                    "SELECT log, name, lastSeen, zone, hasFields, fieldsSeen, level, class, race,"
-                    " guild, listings FROM players WHERE server = ?1");
+                    "SELECT key, log, name, lastSeen, zone, hasFields, fieldsSeen, level, class,"
+                    " race, guild, listings FROM players WHERE server = ?1");
     query.Int(1, *serverId);
     while (query.Step()) {
       PlayerSeen& p = players.emplace_back();
-      const std::int64_t log = query.IntAt(0);
+      const std::int64_t log = query.IntAt(1);
       const auto character =
           std::lower_bound(characters.begin(), characters.end(), log,
                            [](const auto& entry, std::int64_t id) { return entry.first < id; });
       if (character != characters.end() && character->first == log)
         p.character = character->second;
-      p.name.assign(query.BytesAt(1));
-      p.lastSeen = query.IntAt(2);
-      p.zone.assign(query.BytesAt(3));
-      p.hasFields = query.IntAt(4) != 0;
-      p.fieldsSeen = query.IntAt(5);
-      if (p.hasFields)
-        p.fields = {std::string(query.BytesAt(6)), std::string(query.BytesAt(7)),
-                    std::string(query.BytesAt(8)), std::string(query.BytesAt(9))};
-      p.listings = Unsigned(query.IntAt(10));
+      p.name = NameOf(query.BytesAt(2), query.BytesAt(0));
+      p.lastSeen = query.IntAt(3);
+      p.zone = text(query.IntAt(4));
+      p.hasFields = query.IntAt(5) != 0;
+      if (p.hasFields) {
+        p.fieldsSeen = query.IntAt(6);
+        p.fields = {text(query.IntAt(7)), text(query.IntAt(8)), text(query.IntAt(9)),
+                    text(query.IntAt(10))};
+      }
+      p.listings = Unsigned(query.IntAt(11));
     }
     Exec("COMMIT");
     return players;
@@ -736,10 +1018,14 @@ void SightingStore::ForgetLog(const std::string& server, const std::string& logP
         if (query.Step()) id = query.IntAt(0);
       }
       if (id) {
-        std::vector<std::string> again;
-        for (const DroppedRow& row : DropRows(*id)) Unmerge(*serverId, *id, row, again);
+        Touch touch;
+        for (DroppedRow& row : DropRows(*id)) {
+          Touched& t = touch.players.emplace_back();
+          t.key = std::move(row.key);
+          t.oldListings = row.listings;
+        }
         Statement(*this, "DELETE FROM logs WHERE id = ?1").Int(1, *id).Run();
-        Recombine(*serverId, std::move(again));
+        Merge(*serverId, *id, true, touch);
       }
     }
     Exec("COMMIT");

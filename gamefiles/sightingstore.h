@@ -38,6 +38,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gamefiles/logprogress.h"
@@ -135,16 +136,14 @@ class SightingStore {
   void Exec(const char* sql);
   sqlite3_stmt* Prepared(const char* sql);
   std::optional<std::int64_t> ServerId(const std::string& server, bool make);
+  std::int64_t TextId(std::string_view text);
   struct DroppedRow {
     std::string key;
     std::int64_t listings = 0;
   };
   std::vector<DroppedRow> DropRows(std::int64_t logId);
-  void Unmerge(std::int64_t serverId, std::int64_t logId, const DroppedRow& row,
-               std::vector<std::string>& again);
-  void Merge(std::int64_t serverId, std::int64_t logId, const std::string& key, const Sighting& s,
-             std::int64_t oldListings, bool fromStart, std::vector<std::string>& again);
-  void Recombine(std::int64_t serverId, std::vector<std::string> keys);
+  class Touch;  // the players whose log's rows an update changes
+  void Merge(std::int64_t serverId, std::int64_t logId, bool fromStart, Touch& touch);
   template <typename Result, typename Work>
   Result Guarded(Result whenRebuilt, Work work);
 
