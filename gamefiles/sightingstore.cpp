@@ -441,7 +441,11 @@ SightingStore::Shape SightingStore::Connect() {
     throw SightingStoreError("Unable to open the sightings database " + path_ + ": " + words);
   }
   sqlite3_extended_result_codes(db_, 1);
-  sqlite3_create_module_v2(db_, "touched", &touched::Module(), nullptr, nullptr);
+  if (sqlite3_create_module_v2(db_, "touched", &touched::Module(), nullptr, nullptr) != SQLITE_OK) {
+    const std::string words = sqlite3_errmsg(db_);
+    Close();
+    throw SightingStoreError("Unable to open the sightings database " + path_ + ": " + words);
+  }
   sqlite3_busy_timeout(db_, kBusyMilliseconds);
   // A reading updates rows all over a server's: a cache that holds them
   // spares reading them again.
@@ -472,17 +476,19 @@ SightingStore::Shape SightingStore::Connect() {
 // layout of this program's, which only held what the logs give again
 // (another copy of the program may be making them at the same moment).
 void SightingStore::MakeTables() {
-  Exec(kPageSize);  // for a file still empty
+  Exec(kPageSize);  // for a file still empty, or the VACUUM below
   Exec("BEGIN IMMEDIATE");
+  bool older = false;
   try {
     std::int64_t layout = 0;
     {
       Statement version(*this, "PRAGMA user_version");
       if (version.Step()) layout = version.IntAt(0);
     }
+    older = layout > 0 && layout < kLayout;
     if (layout < kLayout) {
       std::vector<std::string> tables;
-      if (layout > 0) {
+      if (older) {
         Statement query(*this,
                         "SELECT name FROM sqlite_schema WHERE type = 'table'"
                         " AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
@@ -501,6 +507,10 @@ void SightingStore::MakeTables() {
     Rollback();
     throw;
   }
+  // The older tables' pages, free now, given back, and the pages made of
+  // this layout's size. Not needed: when another copy of the program holds
+  // the file, it is left as it is.
+  if (older) sqlite3_exec(db_, "VACUUM", nullptr, nullptr, nullptr);
 }
 
 void SightingStore::Rollback() {
@@ -625,6 +635,13 @@ std::int64_t SightingStore::TextId(std::string_view text) {
   }
   Statement(*this, "INSERT INTO texts(text) VALUES(?1)").Bytes(1, text).Run();
   return sqlite3_last_insert_rowid(db_);
+}
+
+// How many logs of the server there are besides `logId`.
+std::int64_t SightingStore::OtherLogs(std::int64_t serverId, std::int64_t logId) {
+  Statement query(*this, "SELECT count(*) FROM logs WHERE server = ?1 AND id <> ?2");
+  query.Int(1, serverId).Int(2, logId);
+  return query.Step() ? query.IntAt(0) : 0;
 }
 
 // Reads a log's rows (their keys and listings, in key order) and drops them.
@@ -829,9 +846,27 @@ SightingStore::UpdateOutcome SightingStore::Update(const std::string& server,
       Rollback();
       return UpdateOutcome::Stale;
     }
+    // The players' rows are what the server's logs give together; with one
+    // log they would be its rows again, and are not kept.
+    const std::int64_t others = OtherLogs(serverId, log ? log->id : 0);
+    if (!log && others == 1) {
+      // A second log: the players' rows, which the first log's rows stood
+      // for until now.
+      Statement(*this,
+                "INSERT OR REPLACE INTO players(server, key, log, name, lastSeen, zone,"
+                " hasFields, fieldsLog, fieldsSeen, level, class, race, guild, listings)"
+                " SELECT ?1, key, log, name, lastSeen, zone, hasFields, iif(hasFields, log, 0),"
+                " fieldsSeen, level, class, race, guild, listings FROM sightings"
+                " WHERE log = (SELECT id FROM logs WHERE server = ?1)")
+          .Int(1, serverId)
+          .Run();
+    }
     std::vector<DroppedRow> dropped;
     if (log && start.fromStart) {
-      dropped = DropRows(log->id);
+      if (others > 0)
+        dropped = DropRows(log->id);
+      else
+        Statement(*this, "DELETE FROM sightings WHERE log = ?1").Int(1, log->id).Run();
     } else if (log && log->inListing && !read.zoneOfEarlierListing.empty()) {
       // The count line of the listing the last reading left open: its zone
       // for the entries kept from it, and for their players' when those
@@ -845,7 +880,7 @@ SightingStore::UpdateOutcome SightingStore::Update(const std::string& server,
         update.Int(1, zone).Int(2, log->id).Int(3, Signed(log->openListingStart));
         while (update.Step()) zoned.emplace_back(update.BytesAt(0));
       }
-      for (const std::string& key : zoned)
+      for (const std::string& key : others > 0 ? zoned : std::vector<std::string>())
         Statement(*this, "UPDATE players SET zone = ?1 WHERE server = ?2 AND key = ?3 AND log = ?4")
             .Int(1, zone)
             .Int(2, serverId)
@@ -894,14 +929,21 @@ SightingStore::UpdateOutcome SightingStore::Update(const std::string& server,
     };
     const size_t count = read.players.size();
     std::vector<std::string> keys(count);
-    std::vector<std::uint32_t> order(count);
+    // Sorted by their first bytes as a number first, which tells most keys
+    // apart without a look at the keys themselves; of the same key, in the
+    // reading's order.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> order(count);
     for (size_t i = 0; i < count; ++i) {
       keys[i] = Key(read.players[i].name);
-      order[i] = static_cast<std::uint32_t>(i);
+      std::uint64_t head = 0;
+      for (size_t b = 0; b < 8; ++b)
+        head = head << 8 | (b < keys[i].size() ? static_cast<unsigned char>(keys[i][b]) : 0u);
+      order[i] = {head, static_cast<std::uint32_t>(i)};
     }
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-      const int c = keys[a].compare(keys[b]);
-      return c < 0 || (c == 0 && a < b);
+    std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+      if (a.first != b.first) return a.first < b.first;
+      const int c = keys[a.second].compare(keys[b.second]);
+      return c < 0 || (c == 0 && a.second < b.second);
     });
     Touch touch;
     TouchedPlayers& touched = touch.players;
@@ -912,7 +954,7 @@ SightingStore::UpdateOutcome SightingStore::Update(const std::string& server,
       t.key = std::move(row.key);
       t.oldListings = row.listings;
     };
-    for (const std::uint32_t i : order) {
+    for (const auto& [head, i] : order) {
       const Sighting& s = read.players[i];
       std::string& key = keys[i];
       if (!touched.empty() && touched.back().seen && touched.back().key == key) {
@@ -943,7 +985,10 @@ SightingStore::UpdateOutcome SightingStore::Update(const std::string& server,
       }
     }
     for (; old != dropped.end(); ++old) drop(*old);
-    Merge(serverId, log->id, start.fromStart, touch);
+    if (others > 0)
+      Merge(serverId, log->id, start.fromStart, touch);
+    else
+      Statement(*this, kMergeRows).Pointer(1, &touched, touched::kType).Int(2, log->id).Run();
     Exec("COMMIT");
     return UpdateOutcome::Stored;
   });
@@ -979,10 +1024,16 @@ std::vector<PlayerSeen> SightingStore::PlayersOf(const std::string& server) {
       if (found == texts.end() || found->first != id) throw Damaged();
       return found->second;
     };
-    Statement query(*this,
-                    "SELECT key, log, name, lastSeen, zone, hasFields, fieldsSeen, level, class,"
-                    " race, guild, listings FROM players WHERE server = ?1");
+    // Of one log, its rows; else the players' rows.
+    Statement query(*this, characters.size() == 1
+                               ? "SELECT key, log, name, lastSeen, zone, hasFields, fieldsSeen,"
+                                 " level, class, race, guild, listings FROM sightings"
+                                 " WHERE log = ?2"
+                               : "SELECT key, log, name, lastSeen, zone, hasFields, fieldsSeen,"
+                                 " level, class, race, guild, listings FROM players"
+                                 " WHERE server = ?1");
     query.Int(1, *serverId);
+    if (characters.size() == 1) query.Int(2, characters.front().first);
     while (query.Step()) {
       PlayerSeen& p = players.emplace_back();
       const std::int64_t log = query.IntAt(1);
@@ -1018,14 +1069,22 @@ void SightingStore::ForgetLog(const std::string& server, const std::string& logP
         if (query.Step()) id = query.IntAt(0);
       }
       if (id) {
+        const std::int64_t others = OtherLogs(*serverId, *id);
         Touch touch;
-        for (DroppedRow& row : DropRows(*id)) {
-          Touched& t = touch.players.emplace_back();
-          t.key = std::move(row.key);
-          t.oldListings = row.listings;
+        if (others > 1) {
+          for (DroppedRow& row : DropRows(*id)) {
+            Touched& t = touch.players.emplace_back();
+            t.key = std::move(row.key);
+            t.oldListings = row.listings;
+          }
+        } else {
+          Statement(*this, "DELETE FROM sightings WHERE log = ?1").Int(1, *id).Run();
         }
         Statement(*this, "DELETE FROM logs WHERE id = ?1").Int(1, *id).Run();
-        Merge(*serverId, *id, true, touch);
+        if (others > 1)
+          Merge(*serverId, *id, true, touch);
+        else  // one log left, or none: no players' rows
+          Statement(*this, "DELETE FROM players WHERE server = ?1").Int(1, *serverId).Run();
       }
     }
     Exec("COMMIT");

@@ -137,6 +137,7 @@ class SightingStore {
   sqlite3_stmt* Prepared(const char* sql);
   std::optional<std::int64_t> ServerId(const std::string& server, bool make);
   std::int64_t TextId(std::string_view text);
+  std::int64_t OtherLogs(std::int64_t serverId, std::int64_t logId);
   struct DroppedRow {
     std::string key;
     std::int64_t listings = 0;

@@ -214,6 +214,21 @@ TEST_F(SightingStoreTest, AReadingOnMergesIntoTheLogsRows) {
   EXPECT_EQ(arvan->fields.guild, "New");
   EXPECT_EQ(arvan->fieldsSeen, 90);
   EXPECT_EQ(arvan->listings, 5u);
+
+  // A reading that wrote a name two ways: the later sighting merges into
+  // the earlier one as into a stored row.
+  ASSERT_EQ(store->Update("zeta", "Miri", "log1", From(3000), Progress(4000),
+                          Reading({WithFields(Seen("Eryn", 95, 3100), 95, "10"),
+                                   Seen("ERYN", 96, 3200, "Misty", 2)},
+                                  4000)),
+            Outcome::Stored);
+  const PlayerSeen* eryn = Find(players = store->PlayersOf("zeta"), "ERYN");
+  ASSERT_TRUE(eryn);
+  EXPECT_EQ(eryn->lastSeen, 96);
+  EXPECT_EQ(eryn->zone, "Misty");
+  EXPECT_EQ(eryn->fields.level, "10");
+  EXPECT_EQ(eryn->listings, 3u);
+  EXPECT_FALSE(Find(players, "Eryn"));
 }
 
 TEST_F(SightingStoreTest, AReadingFromTheStartReplacesOnlyThatLogsRows) {
@@ -365,8 +380,9 @@ class Replay {
 };
 
 // A log's row that held a player's latest sighting or fields can become
-// earlier, or go: the player's are then what the other logs give.
-TEST_F(SightingStoreTest, ALogsRowThatHeldTheLatestBecomingEarlierGivesWayToTheOthers) {
+// earlier, or go: the player's are then what the other logs give, as a
+// fresh store of the logs' whole readings has them.
+TEST_F(SightingStoreTest, ALogsRowThatHeldTheLatestGivesWayToTheOtherLogs) {
   struct Case {
     const char* what;
     std::function<void(Replay&)> steps;
@@ -442,6 +458,16 @@ TEST_F(SightingStoreTest, ALogsRowThatHeldTheLatestBecomingEarlierGivesWayToTheO
          r.Forget("a");
        },
        "Arvan 50 [Halas] by Cb; no fields; 1 listings\n"},
+      {"a log forgotten, the one left read on, another stored",
+       [](Replay& r) {
+         r.Read("a", true, {Seen("Arvan", 50, 0, "Qeynos")});
+         r.Read("b", true, {Seen("Arvan", 100, 0, "Halas"), Seen("Bolo", 100, 0)});
+         r.Forget("b");
+         r.Read("a", false, {Seen("Arvan", 60, 0, "Misty")});
+         r.Read("c", true, {Seen("Cara", 70, 0)});
+       },
+       "Arvan 60 [Misty] by Ca; no fields; 2 listings\n"
+       "Cara 70 [] by Cc; no fields; 1 listings\n"},
       // Not earlier: no other log's row is needed, but the zone is the one
       // the count line gave.
       {"the zone of the listing left open",
