@@ -112,9 +112,9 @@ struct Combined {
   std::int64_t level = 0, playerClass = 0, race = 0, guild = 0;
   std::int64_t listings = 0;
 
-  // Takes in the latest sighting and fields of another of the player's
-  // rows (of `rowLog`), which are later when at the same time (the log
-  // first stored later) or when there were none (log 0).
+  // Takes in the sighting and fields of another of the player's rows (of
+  // `rowLog`) where they are later. At the same time, the one of the log
+  // first stored later is; any is later than none (log 0).
   void TakeLatest(std::int64_t rowLog, const Combined& row) {
     if (std::make_pair(row.lastSeen, rowLog) >= std::make_pair(lastSeen, log))
       TakeSighting(rowLog, row);
@@ -682,10 +682,11 @@ constexpr const char* kMergeRows =
 
 }  // namespace
 
-// Writes the log's rows of the players a reading (from the start when
-// `fromStart`: the rows replaced whole, dropped ones then touched too)
-// saw, and makes each touched player's row what its rows over the
-// server's logs give together now.
+// Writes the reading's sightings into the log's rows, and makes each
+// touched player's row what its rows over the server's logs give together
+// now, on a server of more than one log. `fromStart`: the log's rows were
+// dropped first (their players are touched too, those not seen among
+// them), so that a sighting without fields leaves its row none.
 void SightingStore::Merge(std::int64_t serverId, std::int64_t logId, bool fromStart,
                           Touch& touch) {
   TouchedPlayers& touched = touch.players;
@@ -771,13 +772,7 @@ void SightingStore::Merge(std::int64_t serverId, std::int64_t logId, bool fromSt
     p = std::move(latest);
   }
   if (again) {
-    bool others = false;
     {
-      Statement query(*this, "SELECT 1 FROM logs WHERE server = ?1 AND id <> ?2 LIMIT 1");
-      query.Int(1, serverId).Int(2, logId);
-      others = query.Step();
-    }
-    if (others) {
       Statement query(*this,
                       "SELECT t.rowid, s.log, s.name, s.lastSeen, s.zone, s.hasFields,"
                       " s.fieldsSeen, s.level, s.class, s.race, s.guild"
