@@ -139,26 +139,53 @@ struct Combined {
   }
 };
 
-// A player whose log's row an update (or a log forgotten) changes.
+// A player whose log's row an update (or a log forgotten) changes, and the
+// reading's sighting of it, which the log's row takes in: name, time, place
+// and zone replaced, fields when it has them, its listings added.
 struct Touched {
   std::string key;
-  // The reading's sighting of the player, which the log's row takes in:
-  // name, time, place and zone replaced, fields when it has them, its
-  // listings added.
-  bool seen = false;
-  Combined sighting;
+  bool seen = false;  // by the reading; else only its row dropped
+  std::string_view name;  // as stored (the reading's)
+  LogTime lastSeen = kNoTime;
   std::int64_t lastOffset = 0;
+  std::int64_t zone = 0;
+  bool hasFields = false;
+  LogTime fieldsSeen = kNoTime;
+  std::int64_t level = 0, playerClass = 0, race = 0, guild = 0;
+  std::int64_t listings = 0;
   // The listings of the log's row that a reading from the start dropped.
   std::int64_t oldListings = 0;
-  // The player's row, and what it is to be: made again from all the
-  // player's rows (`again`) when the log's row held its latest sighting or
-  // fields and they became earlier or went; none left (`gone`).
+};
+
+Combined SightingOf(const Touched& t) {
+  Combined s;
+  s.name = t.name;
+  s.lastSeen = t.lastSeen;
+  s.zone = t.zone;
+  s.hasFields = t.hasFields;
+  s.fieldsSeen = t.fieldsSeen;
+  s.level = t.level;
+  s.playerClass = t.playerClass;
+  s.race = t.race;
+  s.guild = t.guild;
+  s.listings = t.listings;
+  return s;
+}
+
+// A touched player's row, and what it is to be: made again from all the
+// player's rows (`again`) when the log's row held its latest sighting or
+// fields and they became earlier or went; none left (`gone`).
+struct PlayerRow {
   bool had = false;
-  Combined player;
   bool again = false;
   bool gone = false;
+  Combined row;
 };
-using TouchedPlayers = std::vector<Touched>;
+
+struct TouchedPlayers {
+  std::vector<Touched> rows;  // in the order of the keys
+  std::vector<PlayerRow> players;  // theirs, on a server of more than one log
+};
 
 // The statements of an update take the players it touches all at once from
 // the table touched(?1), ?1 bound to them (Statement::Pointer), instead of
@@ -245,35 +272,37 @@ int Next(sqlite3_vtab_cursor* base) {
 
 int Eof(sqlite3_vtab_cursor* base) {
   const Cursor& cursor = CursorOf(base);
-  return !cursor.rows || cursor.at >= cursor.rows->size();
+  return !cursor.rows || cursor.at >= cursor.rows->rows.size();
 }
 
 int ColumnOf(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
   const Cursor& cursor = CursorOf(base);
-  const Touched& t = (*cursor.rows)[cursor.at];
+  const Touched& t = cursor.rows->rows[cursor.at];
+  static const PlayerRow none;
+  const PlayerRow& player =
+      cursor.at < cursor.rows->players.size() ? cursor.rows->players[cursor.at] : none;
+  const Combined& p = player.row;
   const auto bytes = [context](std::string_view b) {
     // A zero-length value is an empty BLOB only with a pointer that is not null.
     sqlite3_result_blob64(context, b.empty() ? "" : b.data(), b.size(), SQLITE_STATIC);
   };
   const auto integer = [context](std::int64_t n) { sqlite3_result_int64(context, n); };
-  const Combined& s = t.sighting;
-  const Combined& p = t.player;
   switch (column) {
     case kKey: bytes(t.key); break;
     case kSeen: integer(t.seen); break;
-    case kAgain: integer(t.again); break;
-    case kGone: integer(t.gone); break;
-    case kName: bytes(s.name); break;
-    case kLastSeen: integer(s.lastSeen); break;
+    case kAgain: integer(player.again); break;
+    case kGone: integer(player.gone); break;
+    case kName: bytes(t.name); break;
+    case kLastSeen: integer(t.lastSeen); break;
     case kLastOffset: integer(t.lastOffset); break;
-    case kZone: integer(s.zone); break;
-    case kHasFields: integer(s.hasFields); break;
-    case kFieldsSeen: integer(s.hasFields ? s.fieldsSeen : 0); break;
-    case kLevel: integer(s.level); break;
-    case kClass: integer(s.playerClass); break;
-    case kRace: integer(s.race); break;
-    case kGuild: integer(s.guild); break;
-    case kListings: integer(s.listings); break;
+    case kZone: integer(t.zone); break;
+    case kHasFields: integer(t.hasFields); break;
+    case kFieldsSeen: integer(t.hasFields ? t.fieldsSeen : 0); break;
+    case kLevel: integer(t.level); break;
+    case kClass: integer(t.playerClass); break;
+    case kRace: integer(t.race); break;
+    case kGuild: integer(t.guild); break;
+    case kListings: integer(t.listings); break;
     case kPlayerLog: integer(p.log); break;
     case kPlayerName: bytes(p.name); break;
     case kPlayerLastSeen: integer(p.lastSeen); break;
@@ -690,10 +719,13 @@ constexpr const char* kMergeRows =
 void SightingStore::Merge(std::int64_t serverId, std::int64_t logId, bool fromStart,
                           Touch& touch) {
   TouchedPlayers& touched = touch.players;
-  if (touched.empty()) return;
-  const auto at = [&](std::int64_t rowid) -> Touched& {
-    if (rowid < 0 || static_cast<size_t>(rowid) >= touched.size()) throw Damaged();
-    return touched[static_cast<size_t>(rowid)];
+  const std::vector<Touched>& rows = touched.rows;
+  std::vector<PlayerRow>& players = touched.players;
+  if (rows.empty()) return;
+  players.assign(rows.size(), PlayerRow());
+  const auto at = [&](std::int64_t rowid) -> PlayerRow& {
+    if (rowid < 0 || static_cast<size_t>(rowid) >= players.size()) throw Damaged();
+    return players[static_cast<size_t>(rowid)];
   };
   // What the players' rows hold now.
   {
@@ -704,9 +736,9 @@ void SightingStore::Merge(std::int64_t serverId, std::int64_t logId, bool fromSt
                     " ON p.server = ?2 AND p.key = t.key");
     query.Pointer(1, &touched, touched::kType).Int(2, serverId);
     while (query.Step()) {
-      Touched& t = at(query.IntAt(0));
-      Combined& p = t.player;
-      t.had = true;
+      PlayerRow& player = at(query.IntAt(0));
+      Combined& p = player.row;
+      player.had = true;
       p.log = query.IntAt(1);
       p.name.assign(query.BytesAt(2));
       p.lastSeen = query.IntAt(3);
@@ -726,38 +758,40 @@ void SightingStore::Merge(std::int64_t serverId, std::int64_t logId, bool fromSt
   // then they are the latest of the log's row as it is now and the other
   // logs' rows.
   bool seen = false, again = false, gone = false;
-  for (Touched& t : touched) {
-    Combined& p = t.player;
-    const Combined& s = t.sighting;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Touched& t = rows[i];
+    PlayerRow& player = players[i];
+    Combined& p = player.row;
     seen = seen || t.seen;
-    if (!t.had) {
+    const Combined s = t.seen ? SightingOf(t) : Combined();
+    if (!player.had) {
       // No row of the player in any log before.
       if (t.seen) {
         p.TakeLatest(logId, s);
         p.listings = s.listings;
       } else {
-        t.gone = gone = true;
+        player.gone = gone = true;
       }
       continue;
     }
-    p.listings += (t.seen ? s.listings : 0) - t.oldListings;
+    p.listings += s.listings - t.oldListings;
     // The fields of the log's row: the sighting's, or still those it had
     // (unless replaced whole).
     const bool rowFields = t.seen && (s.hasFields || !fromStart);
     if (t.seen && std::make_pair(s.lastSeen, logId) >= std::make_pair(p.lastSeen, p.log))
       p.TakeSighting(logId, s);
     else if (p.log == logId)
-      t.again = true;
+      player.again = true;
     if (t.seen && s.hasFields) {
       if (!p.hasFields ||
           std::make_pair(s.fieldsSeen, logId) >= std::make_pair(p.fieldsSeen, p.fieldsLog))
         p.TakeFields(logId, s);
       else if (p.fieldsLog == logId)
-        t.again = true;
+        player.again = true;
     } else if (p.hasFields && p.fieldsLog == logId && !rowFields) {
-      t.again = true;
+      player.again = true;
     }
-    if (!t.again) continue;
+    if (!player.again) continue;
     again = true;
     Combined latest;
     if (t.seen) {
@@ -782,7 +816,7 @@ void SightingStore::Merge(std::int64_t serverId, std::int64_t logId, bool fromSt
       query.Pointer(1, &touched, touched::kType).Int(2, serverId).Int(3, logId);
       Combined row;
       while (query.Step()) {
-        Touched& t = at(query.IntAt(0));
+        PlayerRow& player = at(query.IntAt(0));
         row.name.assign(query.BytesAt(2));
         row.lastSeen = query.IntAt(3);
         row.zone = query.IntAt(4);
@@ -792,11 +826,11 @@ void SightingStore::Merge(std::int64_t serverId, std::int64_t logId, bool fromSt
         row.playerClass = query.IntAt(8);
         row.race = query.IntAt(9);
         row.guild = query.IntAt(10);
-        t.player.TakeLatest(query.IntAt(1), row);
+        player.row.TakeLatest(query.IntAt(1), row);
       }
     }
-    for (Touched& t : touched)
-      if (t.again && t.player.log == 0) t.gone = gone = true;  // no row left
+    for (PlayerRow& player : players)
+      if (player.again && player.row.log == 0) player.gone = gone = true;  // no row left
   }
   if (seen)
     Statement(*this, kMergeRows).Pointer(1, &touched, touched::kType).Int(2, logId).Run();
@@ -941,7 +975,7 @@ SightingStore::UpdateOutcome SightingStore::Update(const std::string& server,
       return c < 0 || (c == 0 && a.second < b.second);
     });
     Touch touch;
-    TouchedPlayers& touched = touch.players;
+    std::vector<Touched>& touched = touch.players.rows;
     touched.reserve(count + dropped.size());
     auto old = dropped.begin();
     const auto drop = [&](DroppedRow& row) {
@@ -955,35 +989,37 @@ SightingStore::UpdateOutcome SightingStore::Update(const std::string& server,
       if (!touched.empty() && touched.back().seen && touched.back().key == key) {
         // Another sighting of the same player (a name in other letter
         // cases): later in the reading, it merges as into a stored row.
-        touched.back().sighting.listings += Signed(s.listings);
+        touched.back().listings += Signed(s.listings);
       } else {
         for (; old != dropped.end() && old->key < key; ++old) drop(*old);
         Touched& t = touched.emplace_back();
         t.seen = true;
         if (old != dropped.end() && old->key == key) t.oldListings = (old++)->listings;
-        t.sighting.listings = Signed(s.listings);
+        t.listings = Signed(s.listings);
         t.key = std::move(key);
       }
       Touched& t = touched.back();
-      Combined& into = t.sighting;
-      into.name.assign(StoredName(s.name, t.key));
-      into.lastSeen = s.lastSeen;
+      t.name = StoredName(s.name, t.key);
+      t.lastSeen = s.lastSeen;
       t.lastOffset = Signed(s.lastOffset);
-      into.zone = textId(s.zone);
+      t.zone = textId(s.zone);
       if (s.hasFields) {
-        into.hasFields = true;
-        into.fieldsSeen = s.fieldsSeen;
-        into.level = textId(s.fields.level);
-        into.playerClass = textId(s.fields.playerClass);
-        into.race = textId(s.fields.race);
-        into.guild = textId(s.fields.guild);
+        t.hasFields = true;
+        t.fieldsSeen = s.fieldsSeen;
+        t.level = textId(s.fields.level);
+        t.playerClass = textId(s.fields.playerClass);
+        t.race = textId(s.fields.race);
+        t.guild = textId(s.fields.guild);
       }
     }
     for (; old != dropped.end(); ++old) drop(*old);
     if (others > 0)
       Merge(serverId, log->id, start.fromStart, touch);
     else
-      Statement(*this, kMergeRows).Pointer(1, &touched, touched::kType).Int(2, log->id).Run();
+      Statement(*this, kMergeRows)
+          .Pointer(1, &touch.players, touched::kType)
+          .Int(2, log->id)
+          .Run();
     Exec("COMMIT");
     return UpdateOutcome::Stored;
   });
@@ -1019,16 +1055,25 @@ std::vector<PlayerSeen> SightingStore::PlayersOf(const std::string& server) {
       if (found == texts.end() || found->first != id) throw Damaged();
       return found->second;
     };
-    // Of one log, its rows; else the players' rows.
-    Statement query(*this, characters.size() == 1
-                               ? "SELECT key, log, name, lastSeen, zone, hasFields, fieldsSeen,"
-                                 " level, class, race, guild, listings FROM sightings"
-                                 " WHERE log = ?2"
-                               : "SELECT key, log, name, lastSeen, zone, hasFields, fieldsSeen,"
-                                 " level, class, race, guild, listings FROM players"
-                                 " WHERE server = ?1");
+    // Of one log, its rows; else the players' rows. Counted first: a
+    // vector grown as they come would move them all again and again.
+    const bool oneLog = characters.size() == 1;
+    const std::int64_t logId = oneLog ? characters.front().first : 0;
+    {
+      Statement count(*this, oneLog ? "SELECT count(*) FROM sightings WHERE log = ?2"
+                                    : "SELECT count(*) FROM players WHERE server = ?1");
+      count.Int(1, *serverId);
+      if (oneLog) count.Int(2, logId);
+      if (count.Step() && count.IntAt(0) > 0) players.reserve(Unsigned(count.IntAt(0)));
+    }
+    Statement query(*this, oneLog ? "SELECT key, log, name, lastSeen, zone, hasFields, fieldsSeen,"
+                                    " level, class, race, guild, listings FROM sightings"
+                                    " WHERE log = ?2"
+                                  : "SELECT key, log, name, lastSeen, zone, hasFields, fieldsSeen,"
+                                    " level, class, race, guild, listings FROM players"
+                                    " WHERE server = ?1");
     query.Int(1, *serverId);
-    if (characters.size() == 1) query.Int(2, characters.front().first);
+    if (oneLog) query.Int(2, logId);
     while (query.Step()) {
       PlayerSeen& p = players.emplace_back();
       const std::int64_t log = query.IntAt(1);
@@ -1068,7 +1113,7 @@ void SightingStore::ForgetLog(const std::string& server, const std::string& logP
         Touch touch;
         if (others > 1) {
           for (DroppedRow& row : DropRows(*id)) {
-            Touched& t = touch.players.emplace_back();
+            Touched& t = touch.players.rows.emplace_back();
             t.key = std::move(row.key);
             t.oldListings = row.listings;
           }
