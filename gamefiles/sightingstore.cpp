@@ -800,7 +800,8 @@ void SightingStore::Merge(std::int64_t serverId, std::int64_t logId, bool fromSt
         latest.TakeFields(logId, s);
       else if (rowFields && p.hasFields && p.fieldsLog == logId)
         latest.TakeFields(logId, p);
-      // Fields the log's row kept that were not the latest are not again.
+      // Fields the log's row kept that were not the latest are older than
+      // another log's, which the look below finds.
     }
     latest.listings = p.listings;
     p = std::move(latest);
