@@ -12,8 +12,9 @@
 // to Z in their names; the latest spelling is kept.
 //
 // The database is a cache of the logs: one that is damaged, or of a newer
-// layout than this program's, is moved aside and an empty one made, and the
-// logs are then read again from their start. Each update is one SQLite
+// layout than this program's, is moved aside and an empty one made; one of
+// an older layout of this program's is emptied and made anew. The logs are
+// then read again from their start. Each update is one SQLite
 // transaction, so a crash or another copy of the program never leaves one
 // half-written; a second copy waits for the first one's update (a few
 // seconds at most) instead of failing. SQLite's rollback journal, not its
@@ -37,6 +38,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gamefiles/logprogress.h"
@@ -56,7 +58,7 @@ class SightingStoreError : public platform::PlatformError {
 class SightingStore {
  public:
   // The layout this program writes (PRAGMA user_version).
-  static constexpr int kLayout = 1;
+  static constexpr int kLayout = 2;
 
   // <data folder>/sightings.db (platform::data::DataRoot); empty when the
   // data folder cannot be found.
@@ -122,7 +124,7 @@ class SightingStore {
 
  private:
   class Statement;
-  enum class Shape { Ready, Empty, Damaged, Newer, Other };  // what the file at hand is
+  enum class Shape { Ready, Empty, Older, Damaged, Newer, Other };  // what the file at hand is
   explicit SightingStore(std::string path);
   Shape Connect();
   void Reopen(std::string* note);
@@ -134,7 +136,15 @@ class SightingStore {
   void Exec(const char* sql);
   sqlite3_stmt* Prepared(const char* sql);
   std::optional<std::int64_t> ServerId(const std::string& server, bool make);
-  void Recombine(std::int64_t serverId, std::vector<std::string> keys);
+  std::int64_t TextId(std::string_view text);
+  std::int64_t OtherLogs(std::int64_t serverId, std::int64_t logId);
+  struct DroppedRow {
+    std::string key;
+    std::int64_t listings = 0;
+  };
+  std::vector<DroppedRow> DropRows(std::int64_t logId);
+  class Touch;  // the players whose log's rows an update changes
+  void Merge(std::int64_t serverId, std::int64_t logId, bool fromStart, Touch& touch);
   template <typename Result, typename Work>
   Result Guarded(Result whenRebuilt, Work work);
 

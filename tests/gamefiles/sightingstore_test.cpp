@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -212,6 +214,21 @@ TEST_F(SightingStoreTest, AReadingOnMergesIntoTheLogsRows) {
   EXPECT_EQ(arvan->fields.guild, "New");
   EXPECT_EQ(arvan->fieldsSeen, 90);
   EXPECT_EQ(arvan->listings, 5u);
+
+  // A reading that wrote a name two ways: the later sighting merges into
+  // the earlier one as into a stored row.
+  ASSERT_EQ(store->Update("zeta", "Miri", "log1", From(3000), Progress(4000),
+                          Reading({WithFields(Seen("Eryn", 95, 3100), 95, "10"),
+                                   Seen("ERYN", 96, 3200, "Misty", 2)},
+                                  4000)),
+            Outcome::Stored);
+  const PlayerSeen* eryn = Find(players = store->PlayersOf("zeta"), "ERYN");
+  ASSERT_TRUE(eryn);
+  EXPECT_EQ(eryn->lastSeen, 96);
+  EXPECT_EQ(eryn->zone, "Misty");
+  EXPECT_EQ(eryn->fields.level, "10");
+  EXPECT_EQ(eryn->listings, 3u);
+  EXPECT_FALSE(Find(players, "Eryn"));
 }
 
 TEST_F(SightingStoreTest, AReadingFromTheStartReplacesOnlyThatLogsRows) {
@@ -278,6 +295,276 @@ TEST_F(SightingStoreTest, ThePlayersOfAServerCombineItsLogs) {
   EXPECT_EQ(players[2].character, "Tavi");
 }
 
+// Stores readings of logs as the program does and keeps each log's whole
+// reading so far, which a fresh store is given at once to tell what the
+// updates must have left.
+class Replay {
+ public:
+  Replay(SightingStore& store, std::string freshPath)
+      : store_(store), freshPath_(std::move(freshPath)) {}
+
+  // Sightings get offsets in the order given. `leaveOpen`: the last one is
+  // of a listing left open; `zoneOfEarlier`: this reading met the count
+  // line of the listing the last one left open.
+  void Read(const std::string& log, bool fromStart, std::vector<Sighting> players,
+            bool leaveOpen = false, const std::string& zoneOfEarlier = "") {
+    Log* stored = Find(log);
+    const std::uint64_t from = fromStart || !stored ? 0 : stored->whole.readTo;
+    LogSightings read = Reading(std::move(players), from + 1000);
+    for (size_t i = 0; i < read.players.size(); ++i) {
+      read.players[i].lastOffset = from + 10 * (i + 1);
+      read.players[i].fieldsOffset = read.players[i].lastOffset;
+    }
+    read.inListing = leaveOpen && !read.players.empty();
+    if (read.inListing) read.openListingStart = read.players.back().lastOffset;
+    read.zoneOfEarlierListing = zoneOfEarlier;
+    const ReadStart start = fromStart ? kFromStart : ReadStart{false, from, false, 0};
+    ASSERT_EQ(store_.Update("zeta", "C" + log, log, start,
+                            Progress(read.readTo, read.inListing, read.openListingStart), read),
+              Outcome::Stored);
+    if (!stored) stored = &logs_.emplace_back(Log{log, {}});
+    if (fromStart) stored->whole = LogSightings();
+    gamefiles::MergeReadings(stored->whole, read);
+  }
+  void Forget(const std::string& log) {
+    store_.ForgetLog("zeta", log);
+    std::erase_if(logs_, [&](const Log& l) { return l.name == log; });
+  }
+  bool LeftOpen(const std::string& log) {
+    const Log* l = Find(log);
+    return l && l->whole.inListing;
+  }
+
+  // The players of the store, and of a fresh store given each log's whole
+  // reading in the order the logs were first stored.
+  std::string Players() { return Text(store_.PlayersOf("zeta")); }
+  std::string Fresh() {
+    for (const char* suffix : {"", "-journal"}) platform::data::RemoveFile(freshPath_ + suffix);
+    SightingStore::OpenResult fresh = SightingStore::Open(freshPath_);
+    for (const Log& l : logs_)
+      EXPECT_EQ(fresh.store->Update("zeta", "C" + l.name, l.name, kFromStart,
+                                    Progress(l.whole.readTo), l.whole),
+                Outcome::Stored);
+    return Text(fresh.store->PlayersOf("zeta"));
+  }
+
+ private:
+  struct Log {
+    std::string name;
+    LogSightings whole;
+  };
+  Log* Find(const std::string& log) {
+    for (Log& l : logs_)
+      if (l.name == log) return &l;
+    return nullptr;
+  }
+  static std::string Text(std::vector<PlayerSeen> players) {
+    std::string text;
+    for (const PlayerSeen& p : Sorted(std::move(players))) {
+      text += p.name + " " + (p.lastSeen == kNoTime ? "-" : std::to_string(p.lastSeen)) + " [" +
+              p.zone + "] by " + p.character + "; ";
+      if (p.hasFields)
+        text += (p.fieldsSeen == kNoTime ? "-" : std::to_string(p.fieldsSeen)) + " " +
+                p.fields.level + "/" + p.fields.playerClass + "/" + p.fields.race + "/" +
+                p.fields.guild;
+      else
+        text += "no fields";
+      text += "; " + std::to_string(p.listings) + " listings\n";
+    }
+    return text;
+  }
+
+  SightingStore& store_;
+  std::string freshPath_;
+  std::vector<Log> logs_;
+};
+
+// A log's row that held a player's latest sighting or fields can become
+// earlier, or go: the player's are then what the other logs give, as a
+// fresh store of the logs' whole readings has them.
+TEST_F(SightingStoreTest, ALogsRowThatHeldTheLatestGivesWayToTheOtherLogs) {
+  struct Case {
+    const char* what;
+    std::function<void(Replay&)> steps;
+    const char* players;  // what the store gives then
+  } cases[] = {
+      {"a later line stamped earlier, another log's time in between",
+       [](Replay& r) {
+         r.Read("a", true, {WithFields(Seen("Arvan", 100, 0, "Qeynos"), 100, "50")});
+         r.Read("b", true, {WithFields(Seen("Arvan", 50, 0, "Halas"), 50, "49")});
+         r.Read("a", false, {WithFields(Seen("Arvan", 30, 0, "Misty"), 30, "51")});
+       },
+       "Arvan 50 [Halas] by Cb; 50 49/Warrior/Barbarian/; 3 listings\n"},
+      {"a later line whose stamp cannot be read",
+       [](Replay& r) {
+         r.Read("a", true, {Seen("Arvan", 100, 0, "Qeynos")});
+         r.Read("b", true, {Seen("Arvan", 50, 0, "Halas")});
+         r.Read("a", false, {Seen("Arvan", kNoTime, 0, "Misty")});
+       },
+       "Arvan 50 [Halas] by Cb; no fields; 3 listings\n"},
+      {"the same time as another log's, which was first stored later",
+       [](Replay& r) {
+         r.Read("a", true, {Seen("Arvan", 100, 0, "Qeynos")});
+         r.Read("b", true, {Seen("Arvan", 50, 0, "Halas")});
+         r.Read("a", false, {Seen("Arvan", 50, 0, "Misty")});
+       },
+       "Arvan 50 [Halas] by Cb; no fields; 3 listings\n"},
+      {"earlier, the other logs earlier still",
+       [](Replay& r) {
+         r.Read("a", true, {Seen("Arvan", 100, 0, "Qeynos")});
+         r.Read("b", true, {Seen("Arvan", 50, 0, "Halas")});
+         r.Read("a", false, {Seen("Arvan", 70, 0, "Misty")});
+       },
+       "Arvan 70 [Misty] by Ca; no fields; 3 listings\n"},
+      {"a log read again from its start without the player",
+       [](Replay& r) {
+         r.Read("a", true, {WithFields(Seen("Arvan", 100, 0, "Qeynos", 4), 100, "50")});
+         r.Read("b", true, {WithFields(Seen("arvan", 50, 0, "Halas"), 40, "49")});
+         r.Read("a", true, {Seen("Bolo", 100, 0)});
+       },
+       "Bolo 100 [] by Ca; no fields; 1 listings\n"
+       "arvan 50 [Halas] by Cb; 40 49/Warrior/Barbarian/; 1 listings\n"},
+      {"a log read again from its start, the player earlier and without fields",
+       [](Replay& r) {
+         r.Read("a", true, {WithFields(Seen("Arvan", 100, 0, "Qeynos", 4), 100, "50")});
+         r.Read("b", true, {WithFields(Seen("Arvan", 50, 0, "Halas"), 40, "49")});
+         r.Read("a", true, {Seen("Arvan", 20, 0, "Misty", 2)});
+       },
+       "Arvan 50 [Halas] by Cb; 40 49/Warrior/Barbarian/; 3 listings\n"},
+      {"a log read again from its start, the player later but without fields",
+       [](Replay& r) {
+         r.Read("a", true, {WithFields(Seen("Arvan", 100, 0, "Qeynos"), 100, "50")});
+         r.Read("b", true, {WithFields(Seen("Arvan", 50, 0, "Halas"), 40, "49")});
+         r.Read("a", true, {Seen("Arvan", 120, 0, "Misty")});
+       },
+       "Arvan 120 [Misty] by Ca; 40 49/Warrior/Barbarian/; 2 listings\n"},
+      {"a log read again from its start, its fields earlier",
+       [](Replay& r) {
+         r.Read("a", true, {WithFields(Seen("Arvan", 100, 0, "Qeynos"), 100, "50")});
+         r.Read("b", true, {WithFields(Seen("Arvan", 50, 0, "Halas"), 40, "49")});
+         r.Read("a", true, {WithFields(Seen("Arvan", 120, 0, "Misty"), 30, "51")});
+       },
+       "Arvan 120 [Misty] by Ca; 40 49/Warrior/Barbarian/; 2 listings\n"},
+      {"the only log of the player read again from its start without it",
+       [](Replay& r) {
+         r.Read("a", true, {Seen("Arvan", 100, 0, "Qeynos")});
+         r.Read("a", true, {});
+       },
+       ""},
+      {"the log forgotten",
+       [](Replay& r) {
+         r.Read("a", true, {WithFields(Seen("Arvan", 100, 0, "Qeynos"), 100, "50")});
+         r.Read("b", true, {Seen("Arvan", 50, 0, "Halas")});
+         r.Forget("a");
+       },
+       "Arvan 50 [Halas] by Cb; no fields; 1 listings\n"},
+      {"a log forgotten, the one left read on, another stored",
+       [](Replay& r) {
+         r.Read("a", true, {Seen("Arvan", 50, 0, "Qeynos")});
+         r.Read("b", true, {Seen("Arvan", 100, 0, "Halas"), Seen("Bolo", 100, 0)});
+         r.Forget("b");
+         r.Read("a", false, {Seen("Arvan", 60, 0, "Misty")});
+         r.Read("c", true, {Seen("Cara", 70, 0)});
+       },
+       "Arvan 60 [Misty] by Ca; no fields; 2 listings\n"
+       "Cara 70 [] by Cc; no fields; 1 listings\n"},
+      // Not earlier: no other log's row is needed, but the zone is the one
+      // the count line gave.
+      {"the zone of the listing left open",
+       [](Replay& r) {
+         r.Read("b", true, {Seen("Arvan", 50, 0, "Halas")});
+         r.Read("a", true, {Seen("Bolo", 100, 0), Seen("Arvan", 100, 0)}, true);
+         r.Read("a", false, {Seen("Bolo", 110, 0, "Misty")}, false, "Kithicor");
+       },
+       "Arvan 100 [Kithicor] by Ca; no fields; 2 listings\n"
+       "Bolo 110 [Misty] by Ca; no fields; 2 listings\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::data::RemoveFile(path_);
+    auto store = OpenStore();
+    Replay replay(*store, tmp_.file("fresh.db"));
+    c.steps(replay);
+    EXPECT_EQ(replay.Players(), c.players);
+    EXPECT_EQ(replay.Fresh(), c.players);
+  }
+}
+
+// Any sequence of readings leaves what a fresh store of the whole logs
+// gives: times close together and missing, fields coming and going, logs
+// read again from their start and forgotten.
+TEST_F(SightingStoreTest, UpdatesLeaveWhatTheWholeLogsGive) {
+  auto store = OpenStore();
+  Replay replay(*store, tmp_.file("fresh.db"));
+  std::mt19937 rng(20240611);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const char* const logs[] = {"a", "b", "c"};
+  const char* const names[] = {"Arvan", "Bolo", "Cara", "Dain", "Eryn", "Fenn"};
+  const char* const zones[] = {"", "Qeynos", "Halas"};
+  const gamefiles::LogTime times[] = {kNoTime, 10, 11, 12};
+  for (int step = 0; step < 120; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    const int log = pick(3);
+    if (pick(15) == 0) {
+      replay.Forget(logs[log]);
+    } else {
+      std::vector<Sighting> players;
+      for (int n = 0; n < 6; ++n) {
+        if (pick(3) != 0) continue;
+        // Each log writes a name its own way.
+        std::string name = names[n];
+        if (log == 1) name[0] = static_cast<char>(name[0] - 'A' + 'a');
+        Sighting s = Seen(name, times[pick(4)], 0, zones[pick(3)], 1 + pick(3));
+        if (pick(2)) s = WithFields(s, times[pick(4)], std::to_string(pick(3)), zones[pick(3)]);
+        players.push_back(s);
+      }
+      const bool fromStart = pick(4) == 0 || !store->ProgressOf("zeta", logs[log]);
+      const std::string zone = !fromStart && replay.LeftOpen(logs[log]) && pick(2) ? "Kithicor" : "";
+      replay.Read(logs[log], fromStart, players, pick(4) == 0, zone);
+    }
+    ASSERT_EQ(replay.Players(), replay.Fresh());
+  }
+}
+
+// A database of an older layout of this program's holds nothing that the
+// logs do not give again: it is made anew in place, without a word.
+TEST_F(SightingStoreTest, ADatabaseOfAnOlderLayoutIsMadeAnew) {
+  platform::data::MakeFolders(folder_);
+  sqlite3* old = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &old), SQLITE_OK);
+  for (const char* sql : {
+           "CREATE TABLE servers(id INTEGER PRIMARY KEY, name BLOB NOT NULL UNIQUE)",
+           "CREATE TABLE logs(id INTEGER PRIMARY KEY, server INTEGER NOT NULL, path BLOB NOT NULL,"
+           " character BLOB NOT NULL, size INTEGER NOT NULL, identity BLOB NOT NULL,"
+           " headDigest BLOB NOT NULL, readTo INTEGER NOT NULL, inListing INTEGER NOT NULL,"
+           " openListingStart INTEGER NOT NULL, UNIQUE(server, path))",
+           "CREATE TABLE sightings(server INTEGER NOT NULL, key BLOB NOT NULL, log INTEGER NOT NULL,"
+           " name BLOB NOT NULL, lastSeen INTEGER NOT NULL, PRIMARY KEY(server, key, log))"
+           " WITHOUT ROWID",
+           "CREATE TABLE players(server INTEGER NOT NULL, key BLOB NOT NULL, log INTEGER NOT NULL,"
+           " name BLOB NOT NULL, PRIMARY KEY(server, key)) WITHOUT ROWID",
+           "INSERT INTO servers VALUES(1, 'zeta')",
+           "INSERT INTO logs VALUES(1, 1, 'log1', 'Miri', 5010, '8:1234', 'x', 5000, 0, 0)",
+           "INSERT INTO sightings VALUES(1, 'arvan', 1, 'Arvan', 50)",
+           "INSERT INTO players VALUES(1, 'arvan', 1, 'Arvan')",
+           "PRAGMA user_version = 1",
+       })
+    ASSERT_EQ(sqlite3_exec(old, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  sqlite3_close(old);
+
+  auto store = OpenStore();  // and no note
+  EXPECT_EQ(platform::data::Files(folder_), std::vector<std::string>{"sightings.db"});
+  EXPECT_EQ(store->ProgressOf("zeta", "log1"), std::nullopt);
+  EXPECT_TRUE(store->PlayersOf("zeta").empty());
+  ASSERT_EQ(store->Update("zeta", "Miri", "log1", kFromStart, Progress(10),
+                          Reading({Seen("Bolo", 1, 1)}, 10)),
+            Outcome::Stored);
+  store.reset();
+  store = OpenStore();
+  EXPECT_EQ(store->ProgressOf("zeta", "log1"), Progress(10));
+  ASSERT_EQ(store->PlayersOf("zeta").size(), 1u);
+}
+
 // A database that will not serve is moved aside and a new one made in its
 // place, which a journal left beside the old one does not touch.
 TEST_F(SightingStoreTest, ADamagedOrNewerDatabaseIsMovedAsideAndMadeAnew) {
@@ -285,7 +572,7 @@ TEST_F(SightingStoreTest, ADamagedOrNewerDatabaseIsMovedAsideAndMadeAnew) {
   const std::string real = ReadBytes(path_);
   ASSERT_GT(real.size(), 8192u);
   std::string newer = real;
-  newer[63] = 2;  // the layout number (user_version), big-endian at 60
+  newer[63] = SightingStore::kLayout + 1;  // the layout number (user_version), big-endian at 60
   struct Case {
     const char* what;
     std::string bytes;
