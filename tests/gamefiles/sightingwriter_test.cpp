@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -37,12 +38,18 @@ std::string Log(int day, int first, int count) {
   return text;
 }
 
+// A player as the store gives it, as far as the test looks.
 struct Fields {
   std::string name, zone, character, level, guild;
   gamefiles::LogTime lastSeen;
   std::uint64_t listings;
   bool operator==(const Fields&) const = default;
 };
+
+void PrintTo(const Fields& f, std::ostream* out) {
+  *out << f.name << " seen " << f.lastSeen << " in " << f.zone << " by " << f.character << ": "
+       << f.level << " <" << f.guild << ">, " << f.listings << " listings";
+}
 
 std::vector<Fields> Players(SightingStore& store) {
   std::vector<Fields> out;
@@ -99,7 +106,7 @@ TEST_F(SightingWriterTest, StoresWhatABuildFoundAsStoringAtOnceWould) {
     for (const gamefiles::CharacterLog& log : logs) {
       const platform::FileLook before = platform::LookAtFile(log.path);
       writer.Add("zeta", log, before, Scan(log.path));
-      testenv::WriteFile(log.path, testenv::ReadFile(log.path) + Log(7, 20000, 2));
+      std::ofstream(log.path, std::ios::binary | std::ios::app) << Log(7, 20000, 2);
       // The first is stored before the second is given; the second is left
       // to the writer's end.
       if (&log == &logs[0]) {
