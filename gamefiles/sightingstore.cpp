@@ -960,8 +960,8 @@ SightingStore::UpdateOutcome SightingStore::Update(const std::string& server,
     const size_t count = read.players.size();
     std::vector<std::string> keys(count);
     // Sorted by their first bytes as a number first, which tells most keys
-    // apart without a look at the keys themselves; of the same key, in the
-    // reading's order.
+    // apart without a look at the keys themselves; of the same key (a name
+    // in other letter cases), in the order of their lines in the log.
     std::vector<std::pair<std::uint64_t, std::uint32_t>> order(count);
     for (size_t i = 0; i < count; ++i) {
       keys[i] = Key(read.players[i].name);
@@ -973,7 +973,9 @@ SightingStore::UpdateOutcome SightingStore::Update(const std::string& server,
     std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
       if (a.first != b.first) return a.first < b.first;
       const int c = keys[a.second].compare(keys[b.second]);
-      return c < 0 || (c == 0 && a.second < b.second);
+      if (c != 0) return c < 0;
+      return std::make_pair(read.players[a.second].lastOffset, a.second) <
+             std::make_pair(read.players[b.second].lastOffset, b.second);
     });
     Touch touch;
     std::vector<Touched>& touched = touch.players.rows;

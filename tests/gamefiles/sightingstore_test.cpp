@@ -216,10 +216,11 @@ TEST_F(SightingStoreTest, AReadingOnMergesIntoTheLogsRows) {
   EXPECT_EQ(arvan->listings, 5u);
 
   // A reading that wrote a name two ways: the later sighting merges into
-  // the earlier one as into a stored row.
+  // the earlier one as into a stored row, in whatever order the reading
+  // gives them.
   ASSERT_EQ(store->Update("zeta", "Miri", "log1", From(3000), Progress(4000),
-                          Reading({WithFields(Seen("Eryn", 95, 3100), 95, "10"),
-                                   Seen("ERYN", 96, 3200, "Misty", 2)},
+                          Reading({Seen("ERYN", 96, 3200, "Misty", 2),
+                                   WithFields(Seen("Eryn", 95, 3100), 95, "10")},
                                   4000)),
             Outcome::Stored);
   const PlayerSeen* eryn = Find(players = store->PlayersOf("zeta"), "ERYN");
