@@ -106,6 +106,15 @@ class LineReader {
   bool atEnd_ = false;
 };
 
+std::vector<std::uint64_t> Joined(const std::vector<std::vector<std::uint64_t>>& parts) {
+  std::size_t size = 0;
+  for (const std::vector<std::uint64_t>& part : parts) size += part.size();
+  std::vector<std::uint64_t> all;
+  all.reserve(size);
+  for (const std::vector<std::uint64_t>& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
 // The last offset of `sorted` before `at`, or none.
 bool LastBefore(const std::vector<std::uint64_t>& sorted, std::uint64_t at, std::uint64_t& found) {
   const auto it = std::lower_bound(sorted.begin(), sorted.end(), at);
@@ -116,7 +125,7 @@ bool LastBefore(const std::vector<std::uint64_t>& sorted, std::uint64_t at, std:
 
 }  // namespace
 
-void SightingParts::Take(const BlockNames& block, bool listingBefore) {
+void SightingParts::Take(BlockNames& block, bool listingBefore) {
   if (listingBefore && !block.ifInListingAt.empty()) {
     for (std::size_t i = 0; i < block.ifInListing.size(); ++i) {
       const LineAt at = block.ifInListingAt[i];
@@ -126,8 +135,8 @@ void SightingParts::Take(const BlockNames& block, bool listingBefore) {
                  at);
     }
   }
-  starts.insert(starts.end(), block.listingStarts.begin(), block.listingStarts.end());
-  ends.insert(ends.end(), block.listingEnds.begin(), block.listingEnds.end());
+  if (!block.listingStarts.empty()) starts.push_back(std::move(block.listingStarts));
+  if (!block.listingEnds.empty()) ends.push_back(std::move(block.listingEnds));
   if (block.wholeTo > 0) wholeTo = block.wholeTo;
 }
 
@@ -203,8 +212,8 @@ LogSightings PendingSightings::Assemble(bool threads) const {
   // the first after it. One sweep over the lines in order finds them all,
   // in order too.
   const std::size_t someLines = wanted.size();
-  const std::vector<std::uint64_t>& starts = parts.starts;
-  const std::vector<std::uint64_t>& ends = parts.ends;
+  const std::vector<std::uint64_t> starts = Joined(parts.starts);
+  const std::vector<std::uint64_t> ends = Joined(parts.ends);
   std::size_t started = 0, ended = 0;  // the listings begun and ended before the line
   for (std::size_t i = 0; i < someLines; ++i) {
     const Wanted w = wanted[i];
@@ -267,18 +276,17 @@ LogSightings PendingSightings::Assemble(bool threads) const {
 
   // A listing left open by the earlier reading ends at the first count line,
   // unless a new listing begins first.
-  if (inListing_ && !parts.ends.empty() &&
-      (parts.starts.empty() || parts.ends.front() < parts.starts.front())) {
+  if (inListing_ && !ends.empty() && (starts.empty() || ends.front() < starts.front())) {
     const std::vector<Wanted> none;
     LineReader reader(source, none);
-    out.zoneOfEarlierListing = CountLineZone(reader.LineAt(parts.ends.front()));
+    out.zoneOfEarlierListing = CountLineZone(reader.LineAt(ends.front()));
   }
   out.readTo = parts.wholeTo > 0 ? from + parts.wholeTo : from;
   out.inListing = parts.inListing;
   if (parts.inListing) {
     std::uint64_t lastStart = 0, lastEnd = 0;
-    const bool hasStart = LastBefore(parts.starts, ~std::uint64_t{0}, lastStart);
-    const bool hasEnd = LastBefore(parts.ends, ~std::uint64_t{0}, lastEnd);
+    const bool hasStart = LastBefore(starts, ~std::uint64_t{0}, lastStart);
+    const bool hasEnd = LastBefore(ends, ~std::uint64_t{0}, lastEnd);
     out.openListingStart =
         hasStart && (!hasEnd || lastStart > lastEnd) ? from + lastStart : openListingStart_;
   }

@@ -16,13 +16,17 @@ namespace gamefiles {
 struct SightingParts {
   // The entries that a block could not place, taken where a listing stood.
   SightingTable unsure;
-  std::vector<std::uint64_t> starts;  // lines that begin listings
-  std::vector<std::uint64_t> ends;    // count lines
-  std::uint64_t wholeTo = 0;          // after the last whole line
-  bool inListing = false;             // at the end of the blocks taken so far
+  // The lines that begin listings, and the count lines, ascending: the
+  // blocks' own lists as they came, put together only when the sightings
+  // are (taking fresh memory can cost more than the scan's own work).
+  std::vector<std::vector<std::uint64_t>> starts;
+  std::vector<std::vector<std::uint64_t>> ends;
+  std::uint64_t wholeTo = 0;  // after the last whole line
+  bool inListing = false;     // at the end of the blocks taken so far
 
-  // `inListing`: the blocks before this one leave a listing open.
-  void Take(const BlockNames& block, bool inListing);
+  // `inListing`: the blocks before this one leave a listing open. Takes the
+  // block's lists of listing lines.
+  void Take(BlockNames& block, bool inListing);
 };
 
 // What a scan found of a log's sightings, not yet put together: the
