@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "gamefiles/sightings.h"
@@ -14,8 +14,12 @@ namespace gamefiles {
 
 class SeenPlayers {
  public:
+  // Of a name given twice (in any letter case), the later stands.
   void Assign(std::vector<PlayerSeen> players);
-  void Clear() { byName_.clear(); }
+  void Clear() {
+    players_.clear();
+    byName_.clear();
+  }
   std::size_t Count() const { return byName_.size(); }
 
   // Null for a player the logs never showed.
@@ -26,7 +30,11 @@ class SeenPlayers {
   std::vector<int> NotSeenSince(const std::vector<std::string>& names, LogTime since) const;
 
  private:
-  std::unordered_map<std::string, PlayerSeen> byName_;  // keyed by the name in lower case
+  // The players as given, and an index of them sorted by their names in
+  // lower case, one place a name: no memory a player beside the list
+  // itself (tens of thousands are read each time the window needs them).
+  std::vector<PlayerSeen> players_;
+  std::vector<std::pair<std::string, std::size_t>> byName_;
 };
 
 }  // namespace gamefiles

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gamefiles/chatlog.h"
+#include "gamefiles/seenplayers.h"
 #include "gamefiles/sightingline.h"
 #include "gamefiles/sightingsread.h"
 
@@ -229,6 +230,33 @@ TEST(Sightings, ReadingsOfAGrowingLogAddUpToOneReading) {
       ASSERT_EQ(kept.readTo, whole.readTo);
     }
   }
+}
+
+// The window's players of a server: found in any letter case of A to Z; of
+// a name given twice the later stands; the names not seen since a time.
+TEST(Sightings, SeenPlayersAreFoundInAnyCaseAndTellWhoWasNotSeen) {
+  std::vector<gamefiles::PlayerSeen> given(5);
+  given[4].name = "Ab";
+  given[0].name = "Arn";
+  given[0].lastSeen = At(5, 0, 0, 0);
+  given[1].name = "bo";
+  given[1].lastSeen = kNoTime;
+  given[2].name = "ARN";
+  given[2].lastSeen = At(9, 0, 0, 0);
+  given[3].name = "Cy";
+  given[3].lastSeen = At(2, 0, 0, 0);
+  gamefiles::SeenPlayers seen;
+  seen.Assign(given);
+  EXPECT_EQ(seen.Count(), 4u);
+  EXPECT_TRUE(seen.Find("AB"));
+  ASSERT_TRUE(seen.Find("arn"));
+  EXPECT_EQ(seen.Find("arn")->name, "ARN");
+  ASSERT_TRUE(seen.Find("BO"));
+  EXPECT_FALSE(seen.Find("Dee"));
+  EXPECT_EQ(seen.NotSeenSince({"Cy", "Arn", "Bo", "Dee"}, At(4, 0, 0, 0)),
+            (std::vector<int>{0, 2, 3}));
+  seen.Clear();
+  EXPECT_FALSE(seen.Find("Arn"));
 }
 
 }  // namespace
