@@ -115,14 +115,6 @@ std::vector<std::uint64_t> Joined(const std::vector<std::vector<std::uint64_t>>&
   return all;
 }
 
-// The last offset of `sorted` before `at`, or none.
-bool LastBefore(const std::vector<std::uint64_t>& sorted, std::uint64_t at, std::uint64_t& found) {
-  const auto it = std::lower_bound(sorted.begin(), sorted.end(), at);
-  if (it == sorted.begin()) return false;
-  found = *(it - 1);
-  return true;
-}
-
 }  // namespace
 
 void SightingParts::Take(BlockNames& block, bool listingBefore) {
@@ -284,11 +276,10 @@ LogSightings PendingSightings::Assemble(bool threads) const {
   out.readTo = parts.wholeTo > 0 ? from + parts.wholeTo : from;
   out.inListing = parts.inListing;
   if (parts.inListing) {
-    std::uint64_t lastStart = 0, lastEnd = 0;
-    const bool hasStart = LastBefore(starts, ~std::uint64_t{0}, lastStart);
-    const bool hasEnd = LastBefore(ends, ~std::uint64_t{0}, lastEnd);
-    out.openListingStart =
-        hasStart && (!hasEnd || lastStart > lastEnd) ? from + lastStart : openListingStart_;
+    // Begun at its last start, unless it is the one the earlier reading left
+    // open.
+    const bool begunHere = !starts.empty() && (ends.empty() || starts.back() > ends.back());
+    out.openListingStart = begunHere ? from + starts.back() : openListingStart_;
   }
   return out;
 }
