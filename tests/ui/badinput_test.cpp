@@ -99,13 +99,7 @@ TEST_F(WindowTest, OddBytesInChatLogAndKnownPlayersReachTheImportList) {
   const auto before = testenv::ReadFile(game.file("eqlog_Soandso_zeta.txt"));
 
   Start("zeta_Soandso");
-  WhenShown(fBuild, [] {
-    QTest::mouseClick(fBuild->xPlayers, Qt::LeftButton);
-    if (!fBuild->xIncludeLog->isChecked())
-      QTest::mouseClick(fBuild->xIncludeLog, Qt::LeftButton);
-    QTest::mouseClick(fBuild->bOK, Qt::LeftButton);
-  });
-  Click(fMain->bBuild);
+  BuildWithLogs(fBuild->xPlayers);
   ASSERT_TRUE(WaitFor([] { return fMain->bBuild->isEnabled(); }));
   for (const std::string& name : {odd, "Cut"s, odd + "x", std::string(60000, 'K')})
     EXPECT_GE(fMain->cImport->IndexOf(name), 0) << name.size() << " bytes";

@@ -85,13 +85,7 @@ TEST_P(FolderNames, FromTheCommandLineLoadedSavedBuiltAndRestored) {
   EXPECT_FALSE(fMain->HasUnsavedChanges());
 
   // Other players: the character's own log is read.
-  WhenShown(fBuild, [] {
-    QTest::mouseClick(fBuild->xPlayers, Qt::LeftButton);
-    if (!fBuild->xIncludeLog->isChecked())
-      QTest::mouseClick(fBuild->xIncludeLog, Qt::LeftButton);
-    QTest::mouseClick(fBuild->bOK, Qt::LeftButton);
-  });
-  Click(fMain->bBuild);
+  BuildWithLogs(fBuild->xPlayers);
   ASSERT_TRUE(WaitFor([] { return fMain->bBuild->isEnabled(); }));
   EXPECT_GE(fMain->cImport->IndexOf("FromTheLog"), 0);
 

@@ -194,12 +194,7 @@ TEST_F(SightingsTest, SelectsTheNamesNotSeenSinceEachSpan) {
 // A build reads the logs whole, and keeps what they showed in the same pass.
 TEST_F(SightingsTest, ABuildKeepsTheSightingsOfTheLogsItReads) {
   Start("test_Arn");
-  WhenShown(fBuild, [] {
-    QTest::mouseClick(fBuild->xAllOthers, Qt::LeftButton);
-    if (!fBuild->xIncludeLog->isChecked()) QTest::mouseClick(fBuild->xIncludeLog, Qt::LeftButton);
-    QTest::mouseClick(fBuild->bOK, Qt::LeftButton);
-  });
-  Click(fMain->bBuild);
+  BuildWithLogs(fBuild->xAllOthers);
   ASSERT_TRUE(WaitFor([] { return !fMain->Building() && fMain->bBuild->isEnabled(); }));
   EXPECT_EQ(ToolTip(fMain->cFriends, "Fi"), "Last seen " + Since(800));
 }

@@ -536,12 +536,7 @@ TEST_F(TransferTest, NothingArrivesDuringABuild) {
     }
   });
   dropper->start();
-  WhenShown(fBuild, [] {
-    QTest::mouseClick(fBuild->xPlayers, Qt::LeftButton);
-    if (!fBuild->xIncludeLog->isChecked()) QTest::mouseClick(fBuild->xIncludeLog, Qt::LeftButton);
-    QTest::mouseClick(fBuild->bOK, Qt::LeftButton);
-  });
-  Click(fMain->bBuild);
+  BuildWithLogs(fBuild->xPlayers);
   QTest::qWait(20);
   EXPECT_TRUE(tried);
   for (const char* name : {"FromFile", "FromDrop", "FromClipboard"}) {

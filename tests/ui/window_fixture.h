@@ -3,6 +3,7 @@
 // each test, and helpers that click and type as a user would.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -180,6 +181,17 @@ class WindowTest : public ::testing::Test {
     ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
     QTest::mouseClick(button, Qt::LeftButton);
     QApplication::processEvents();
+  }
+
+  // Starts Build List for `option` of the build dialog (fBuild->xPlayers,
+  // xAllOthers...), the chat logs included.
+  static void BuildWithLogs(QAbstractButton* option) {
+    WhenShown(fBuild, [option] {
+      QTest::mouseClick(option, Qt::LeftButton);
+      if (!fBuild->xIncludeLog->isChecked()) QTest::mouseClick(fBuild->xIncludeLog, Qt::LeftButton);
+      QTest::mouseClick(fBuild->bOK, Qt::LeftButton);
+    });
+    Click(fMain->bBuild);
   }
 
   static void ClickRow(NameListBox* list, int row,
